@@ -1,0 +1,62 @@
+// The frame loop. The order of its steps decides what every later step reads
+// from the screen, down to the bytes of the output files.
+#include "app/zoomsequence.h"
+
+#include <cstdio>
+
+#include "display/pane.h"
+#include "render/escapetime.h"
+#include "render/repair.h"
+
+namespace zoomqt {
+
+void advanceframelabel(char (&framelabel)[3]) {
+  if (framelabel[1] == '9') {
+    framelabel[1] = '0';
+    ++framelabel[0];
+  } else {
+    ++framelabel[1];
+  }
+}
+
+namespace {
+
+void runframes(zoomrun& run) {
+  graphics& g = run.screen;
+  char framelabel[3] = {'0', '1', '\0'};
+  codingpointO(run.coding);
+  double radius = STARTRADIUS;
+  for (std::int16_t k = 0; k < FRAMECOUNT; ++k) {
+    for (std::int16_t y = 0; y < 10; ++y)
+      for (std::int16_t x = 0; x < 30; ++x) putpixel(g, x, y, 0);
+    outtextxy(g, 0, 0, framelabel);
+    advanceframelabel(framelabel);
+    renderframe(run.render, g, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+    if (k == 0) codingpointA(run.coding, g);
+    if (k >= 1) {
+      run.render.skipinterior = 1;
+      repairframe(g);
+      codingpointB(run.coding, g);
+    }
+    radius /= 2.0;
+    copypane(g, CURRENTPANE, PREVIOUSPANE);
+    zoompane(g, CURRENTPANE, PREDICTIONPANE);
+    if (k >= 1) codingpointC(run.coding);
+    g.store->changed();
+  }
+  codingpointZ(run.coding);
+}
+
+}  // namespace
+
+std::int16_t zoomsequence(zoomrun& run) {
+  try {
+    runframes(run);
+    return 0;
+  } catch (const outputerror& e) {
+    std::fprintf(stderr, "zoomqt: %s\n", e.what());
+    return -1;
+  }
+}
+
+}  // namespace zoomqt

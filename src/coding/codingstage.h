@@ -1,0 +1,52 @@
+// The coding stage: the work done at five fixed points of the frame loop to
+// produce the three output files, all written in the current directory.
+//
+//   O  before frame 0      open ZOOMQT.005 (stream), then ZOOMQT.007 (sizes);
+//                          clear the histogram
+//   A  after frame 0       write ZOOMQT.006, the key frame
+//   B  after each repair   residual into pane 3, then code it into the stream
+//   C  end of frames 1..43 append the frame's code length to the size file,
+//                          start the byte count again
+//   Z  after frame 43      close the stream file, then the size file
+//
+// ZOOMQT.006  36,864 bytes, column by column: offset 192x + y holds pixel
+//             (x, y) of frame 0 XOR ((x + y) mod 256).
+// ZOOMQT.005  the coded frames 1..43 back to back, 36 byte-aligned blocks
+//             each (coding/quadtree.h); no header, no trailer.
+// ZOOMQT.007  86 bytes: 43 entries, entry i = length of coded frame i + 1
+//             mod 65536, 16 bits little-endian.
+#pragma once
+
+#include <cstdint>
+
+#include "coding/bitwriter.h"
+#include "coding/outputfile.h"
+#include "coding/residual.h"
+#include "display/graphics.h"
+
+namespace zoomqt {
+
+inline constexpr const char* STREAMFILE = "ZOOMQT.005";
+inline constexpr const char* KEYFRAMEFILE = "ZOOMQT.006";
+inline constexpr const char* SIZEFILE = "ZOOMQT.007";
+
+struct codingstage {
+  filesystem* files = &stdiofilesystem();
+  outputfile stream;
+  outputfile sizes;
+  residualstate residual;
+  bitwriter writer;
+};
+
+void codingpointO(codingstage& c);
+void codingpointA(codingstage& c, const graphics& g);
+void codingpointB(codingstage& c, graphics& g);
+void codingpointC(codingstage& c);
+void codingpointZ(codingstage& c);
+
+// The key frame's byte for pixel value p at (x, y).
+inline constexpr std::uint8_t keyframebyte(std::uint8_t p, int x, int y) {
+  return static_cast<std::uint8_t>(p ^ ((x + y) & 255));
+}
+
+}  // namespace zoomqt

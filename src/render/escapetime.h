@@ -1,0 +1,30 @@
+// The escape-time renderer: the literal, sequential form of the frame
+// renderer, under the numeric model (render/numeric.h).
+#pragma once
+
+#include <cstdint>
+
+#include "display/graphics.h"
+#include "render/renderstate.h"
+
+namespace zoomqt {
+
+// re + i*im <- (re + i*im) * (u + i*v), every product and sum in the
+// extended format, each part rounded to double as it is stored.
+void complexmul(double& re, double& im, double u, double v);
+
+// Iterates z <- z^2 + c from 0 until |z|^2 > 10 or the count reaches the
+// cap. Answers the count mod 256, or 0 when given up. A count above every
+// earlier one raises the cap to count + 40 and draws its marker point.
+std::uint8_t escapecount(renderstate& state, graphics& g, double cre, double cim);
+
+// True when the 5 x 5 window around (x, y) of the prediction pane is all 0,
+// read dx-outer, dy-inner and stopping at the first non-zero value.
+bool interiorskip(const graphics& g, std::int16_t x, std::int16_t y);
+
+// Renders the view of half-width r around a + i*b into the frame area of the
+// pane. Row y carries the real part and column x the imaginary part; both
+// advance by repeated rounded addition of the step.
+void renderframe(renderstate& state, graphics& g, double a, double b, double r, std::uint8_t pane);
+
+}  // namespace zoomqt
