@@ -8,9 +8,13 @@ namespace zoomqt {
 std::int16_t detectsvga() { return 4; }
 
 void setupscreen(graphics& g) {
+  installuserdriver(g, "Svga256", detectsvga);
+  opengraphics(g);
+}
+
+void opengraphics(graphics& g) {
   std::int16_t driver = DETECT;
   std::int16_t mode = 0;  // filled in by auto-detection
-  installuserdriver(g, "Svga256", detectsvga);
   initgraph(g, &driver, &mode, "");
   for (std::int16_t k = 1; k <= 255; ++k) {
     setpalette(g, k, k);

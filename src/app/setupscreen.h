@@ -16,4 +16,8 @@ std::int16_t detectsvga();
 // the first palette call ends the program.
 void setupscreen(graphics& g);
 
+// The part of setupscreen after the driver is registered: opens the screen
+// and loads the palette and the bar.
+void opengraphics(graphics& g);
+
 }  // namespace zoomqt

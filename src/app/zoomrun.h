@@ -2,6 +2,9 @@
 // the coding stage. A fresh zoomrun is a fresh program.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "coding/codingstage.h"
 #include "display/graphics.h"
 #include "render/renderstate.h"
@@ -12,6 +15,9 @@ struct zoomrun {
   graphics screen;
   renderstate render;
   codingstage coding;
+  // Called at the end of each frame k (0..43), after the prediction for the
+  // next frame is on the screen: a window onto the run for tools and tests.
+  std::function<void(const zoomrun&, std::int16_t k)> afterframe;
 };
 
 }  // namespace zoomqt

@@ -43,6 +43,7 @@ void runframes(zoomrun& run) {
     zoompane(g, CURRENTPANE, PREDICTIONPANE);
     if (k >= 1) codingpointC(run.coding);
     g.store->changed();
+    if (run.afterframe) run.afterframe(run, k);
   }
   codingpointZ(run.coding);
 }

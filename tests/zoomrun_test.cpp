@@ -1,0 +1,195 @@
+// Whole runs: in the library over memory files, and as the program in a
+// directory of its own.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "display/pane.h"
+#include "render/escapetime.h"
+#include "support/memoryfilesystem.h"
+#include "support/tempdir.h"
+
+namespace zoomqt {
+namespace {
+
+using testing::failpoint;
+using testing::memoryfilesystem;
+using testing::tempdir;
+
+const std::string program = ZOOMQT_PROGRAM;
+const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
+
+bool frameis(const graphics& g, std::uint8_t pane, std::uint8_t colour) {
+  for (std::int16_t x = 0; x < FRAMESIZE; ++x)
+    for (std::int16_t y = 0; y < FRAMESIZE; ++y)
+      if (getpanepixel(g, x, y, pane) != colour) return false;
+  return true;
+}
+
+TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
+  memoryfilesystem files;
+  zoomrun run;
+  run.coding.files = &files;
+  std::vector<std::int16_t> caps;
+  std::vector<bool> uniform;
+  run.afterframe = [&](const zoomrun& r, std::int16_t) {
+    caps.push_back(r.render.itercap);
+    EXPECT_EQ(r.render.itercap, r.render.maxescape + 40);
+    uniform.push_back(frameis(r.screen, CURRENTPANE, 191));
+  };
+  setupscreen(run.screen);
+  ASSERT_EQ(zoomsequence(run), 0);
+  ASSERT_EQ(caps.size(), 44u);
+
+  EXPECT_EQ(files.contents(KEYFRAMEFILE).size(), 36864u);
+  const auto sizes = files.contents(SIZEFILE);
+  const auto stream = files.contents(STREAMFILE);
+  ASSERT_EQ(sizes.size(), 86u);
+  std::vector<unsigned> entries;
+  for (std::size_t i = 0; i < sizes.size(); i += 2) entries.push_back(sizes[i] | sizes[i + 1] << 8);
+  EXPECT_EQ(std::accumulate(entries.begin(), entries.end(), std::size_t{0}), stream.size());
+
+  // From frame 39 on every pixel escapes at the centre's count, 447.
+  renderstate high;
+  high.itercap = 1000;
+  high.maxescape = 1000;
+  EXPECT_EQ(escapecount(high, run.screen, CENTREREAL, CENTREIMAGINARY), 447 % 256);
+  for (int k = 0; k < 44; ++k) EXPECT_EQ(uniform[k], k >= 39) << "frame " << k;
+  for (int k = 39; k < 44; ++k) EXPECT_EQ(entries[k - 1], 36u) << "frame " << k;
+  ASSERT_GE(stream.size(), 180u);
+  EXPECT_TRUE(std::all_of(stream.end() - 180, stream.end(), [](unsigned char b) { return b == 0; }));
+  EXPECT_TRUE(std::is_sorted(caps.begin(), caps.end()));
+  EXPECT_GT(caps.back(), 447);
+  EXPECT_EQ(caps[38], caps[43]);
+}
+
+TEST(Program, LeavesTheReferenceFiles) {
+  tempdir dir;
+  const int status = testing::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::readtext(dir / "out.txt"), "");
+  EXPECT_EQ(testing::readtext(dir / "err.txt"), "");
+  EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.006"), 36864u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 86u);
+  EXPECT_EQ(testing::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
+}
+
+struct blockedfile {
+  const char* name;
+  bool devfull;  // else a directory takes the name
+  const char* reason;
+};
+
+std::string casename(const char* file, const char* how) {
+  std::string name = std::string(file).substr(7) + "_" + how;  // "005_..."
+  return "file" + name;
+}
+
+class ProgramCannotWrite : public ::testing::TestWithParam<blockedfile> {};
+
+TEST_P(ProgramCannotWrite, EndsWith255AndSaysWhy) {
+  const blockedfile& b = GetParam();
+  tempdir dir;
+  if (b.devfull)
+    std::filesystem::create_symlink("/dev/full", dir / b.name);
+  else
+    std::filesystem::create_directory(dir / b.name);
+  const int status = testing::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(testing::readtext(dir / "out.txt"), "");
+  EXPECT_EQ(testing::readtext(dir / "err.txt"), "zoomqt: " + std::string(b.name) + ": " + b.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocked, ProgramCannotWrite,
+                         ::testing::Values(blockedfile{"ZOOMQT.005", true, "No space left on device"},
+                                           blockedfile{"ZOOMQT.007", true, "No space left on device"},
+                                           blockedfile{"ZOOMQT.005", false, "Is a directory"},
+                                           blockedfile{"ZOOMQT.006", false, "Is a directory"},
+                                           blockedfile{"ZOOMQT.007", false, "Is a directory"}),
+                         [](const auto& info) { return casename(info.param.name, info.param.devfull ? "devfull" : "directory"); });
+
+// Failures injected under the file layer. Every byte is its own write, so a
+// file of n bytes takes n writes; the size file takes 43 writes of two.
+struct injected {
+  const char* file;
+  failpoint::call what;
+  long index;
+};
+
+class RunCannotWrite : public ::testing::TestWithParam<injected> {};
+
+TEST_P(RunCannotWrite, StopsAtTheFirstFailureAndSaysWhy) {
+  const injected& i = GetParam();
+  memoryfilesystem files(failpoint{i.file, i.what, i.index});
+  zoomrun run;
+  run.coding.files = &files;
+  setupscreen(run.screen);
+  ::testing::internal::CaptureStderr();
+  const std::int16_t result = zoomsequence(run);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(err, "zoomqt: " + std::string(i.file) + ": Input/output error\n");
+  EXPECT_EQ(files.strayCalls, 0);  // nothing went through a stream that failed to open
+  if (i.what == failpoint::call::write) {
+    EXPECT_EQ(files.writecount(i.file), i.index + 1);
+  }
+}
+
+constexpr long STREAMBYTES = 598377;  // the reference run's stream file
+
+INSTANTIATE_TEST_SUITE_P(
+    Injected, RunCannotWrite,
+    ::testing::Values(injected{"ZOOMQT.005", failpoint::call::open, 0}, injected{"ZOOMQT.007", failpoint::call::open, 0},
+                      injected{"ZOOMQT.006", failpoint::call::open, 0},
+                      injected{"ZOOMQT.006", failpoint::call::write, 0},
+                      injected{"ZOOMQT.006", failpoint::call::write, 18432},
+                      injected{"ZOOMQT.006", failpoint::call::write, 36863},
+                      injected{"ZOOMQT.006", failpoint::call::close, 0},
+                      injected{"ZOOMQT.005", failpoint::call::write, 0},
+                      injected{"ZOOMQT.005", failpoint::call::write, STREAMBYTES / 2},
+                      injected{"ZOOMQT.005", failpoint::call::write, STREAMBYTES - 1},
+                      injected{"ZOOMQT.005", failpoint::call::close, 0},
+                      injected{"ZOOMQT.007", failpoint::call::write, 0},
+                      injected{"ZOOMQT.007", failpoint::call::write, 21},
+                      injected{"ZOOMQT.007", failpoint::call::write, 42},
+                      injected{"ZOOMQT.007", failpoint::call::close, 0}),
+    [](const auto& info) {
+      const failpoint::call c = info.param.what;
+      const std::string how = c == failpoint::call::open    ? "open"
+                              : c == failpoint::call::close ? "close"
+                                                            : "write" + std::to_string(info.param.index);
+      return casename(info.param.file, how.c_str());
+    });
+
+// Without a usable driver the run ends in set-up, at the first palette
+// call, with the graphics library's message on standard output.
+TEST(NoDriverDeathTest, EndsInSetUpWithoutFiles) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* message = "^\nBGI Error: Graphics not initialized \\(use 'initgraph'\\)\n\n$";
+  for (const bool registered : {false, true}) {
+    tempdir dir;
+    EXPECT_EXIT(
+        {
+          if (chdir(dir.path().c_str()) != 0) std::abort();
+          std::fflush(stdout);
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          zoomrun run;
+          if (registered) {
+            run.screen.loadable.clear();  // registered, but its driver file is missing
+            setupscreen(run.screen);
+          } else {
+            opengraphics(run.screen);
+          }
+          zoomsequence(run);
+        },
+        ::testing::ExitedWithCode(255), message);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << (registered ? "driver file missing" : "unregistered");
+  }
+}
+
+}  // namespace
+}  // namespace zoomqt
