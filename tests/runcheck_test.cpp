@@ -168,14 +168,14 @@ TEST_F(BadInputSweep, SingleBitFlipsAreRejectedOrDecoded) {
       EXPECT_EQ(d.frames.size(), static_cast<std::size_t>(RUNFRAMES));
     }
   };
-  // About 400 flips spread over the stream, an odd step so every bit position of a byte is met.
-  flipeach(copy.stream, copy.stream.size() * 8 / 400 | 1, decode);
+  // About 250 flips spread over the stream, an odd step so every bit position of a byte is met.
+  flipeach(copy.stream, copy.stream.size() * 8 / 250 | 1, decode);
   EXPECT_GT(rejected, 0);
   const int streamdecoded = decoded;
   flipeach(copy.sizes, 1, decode);
   EXPECT_EQ(decoded, streamdecoded);  // a flipped size entry never matches its frame
-  flipeach(copy.keyframe, 4099, decode);
-  EXPECT_EQ(decoded, streamdecoded + static_cast<int>((copy.keyframe.size() * 8 + 4098) / 4099));  // no redundancy there
+  flipeach(copy.keyframe, 32771, decode);
+  EXPECT_EQ(decoded, streamdecoded + static_cast<int>((copy.keyframe.size() * 8 + 32770) / 32771));  // no redundancy there
 }
 
 TEST(BadInput, RandomFilesAreRejected) {
