@@ -254,6 +254,10 @@ TEST_F(DecodeCommand, ABrokenOrMissingFileIsOneLineAndStatus1) {
   EXPECT_EQ(decode({dir.string()}), EXITINVALID);
   EXPECT_EQ(lines(erroroutput), 1);
   EXPECT_EQ(erroroutput.rfind("ZOOMQT.006: offset 0: expected a readable file", 0), 0u) << erroroutput;
+  std::filesystem::remove(dir / STREAMFILE);
+  std::filesystem::create_directory(dir / STREAMFILE);  // not a file at all
+  EXPECT_EQ(decode({dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput, "ZOOMQT.005: offset 0: expected a regular file, found something else\n");
 }
 
 TEST_F(DecodeCommand, ExportsAreWrittenWholeUnderTheirNames) {

@@ -97,8 +97,17 @@ options parse(int argc, const char* const* argv, bool& help) {
 std::optional<runproblem> readinput(const std::filesystem::path& path, const char* name,
                                     std::vector<std::uint8_t>& bytes) {
   std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status))
+    return runproblem{name, 0, -1, -1,
+                      "expected a readable file, found none (" +
+                          (ec ? ec.message() : std::make_error_code(std::errc::no_such_file_or_directory).message()) +
+                          ")"};
+  // A pipe or a device could block or never end: only plain files are read.
+  if (!std::filesystem::is_regular_file(status))
+    return runproblem{name, 0, -1, -1, "expected a regular file, found something else"};
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return runproblem{name, 0, -1, -1, "expected a readable file, found none (" + ec.message() + ")"};
+  if (ec) return runproblem{name, 0, -1, -1, "expected a readable file (" + ec.message() + ")"};
   if (size > LARGESTINPUT)
     return runproblem{name, 0, -1, -1,
                       "expected a file of at most " + std::to_string(LARGESTINPUT) + " bytes, found " +
