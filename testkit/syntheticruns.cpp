@@ -23,7 +23,8 @@ std::uint8_t sparsepixel(int frame, int x, int y) {
 
 std::uint8_t shiftingpixel(int frame, int x, int y) {
   const std::uint32_t h = pixelnoise(frame, x, y);
-  const std::uint32_t noise = h % 5 == 0 ? h >> 24 : 0;
+  // Noise of 0..40 keeps each residual of 100 within 60..140, a literal.
+  const std::uint32_t noise = h % 5 == 0 ? (h >> 24) % 41 : 0;
   return static_cast<std::uint8_t>(frame * 100 + noise);
 }
 

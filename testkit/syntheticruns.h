@@ -6,8 +6,9 @@
 //   shiftingrun  each frame 100 above the one before, with noise: nearly
 //                every residual is 100, so its histogram bar sweeps the upper
 //                panes every frame, its dots land in the frame areas (and
-//                stay in the frames) and its counter wraps; frames come near
-//                the 16-bit limit of the size file
+//                stay in the frames) and its counter wraps; nearly every
+//                pixel takes a 13-bit code, so frames pass 65,536 bytes and
+//                their size entries wrap
 #pragma once
 
 #include <cstdint>

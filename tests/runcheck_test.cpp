@@ -104,14 +104,19 @@ TEST(CheckFigures, FlatRunHoldsEmptyFramesOf36Bytes) {
 }
 
 TEST(CheckFigures, LengthsAreComparedModulo65536) {
-  // The shifting run's frames are coded close to 65,536 bytes; a size entry
-  // 65,536 off names the same length.
+  // The shifting run's frames are coded in more than 65,536 bytes, which the
+  // size file records with their low 16 bits.
   const codedrun run = shiftingrun();
   const checkresult result = checkrun(run.files());
   ASSERT_FALSE(result.problem) << describe(*result.problem);
-  std::uint32_t longest = 0;
-  for (const framefigures& f : result.figures) longest = std::max(longest, f.codedbytes);
-  EXPECT_GT(longest, 50000u);
+  int wrapped = 0;
+  for (int k = 1; k < RUNFRAMES; ++k) {
+    const framefigures& f = result.figures[k];
+    EXPECT_LE(f.codedbytes, 36u * 1835u);  // the largest block, 36 times
+    EXPECT_EQ(f.sizeentry, f.codedbytes % 65536);
+    wrapped += f.codedbytes >= 65536;
+  }
+  EXPECT_GT(wrapped, 0);
 }
 
 // Every truncation of a sound stream file is rejected; so is the stream cut
