@@ -11,8 +11,14 @@
 #include <string>
 
 #include "coding/bitreader.h"
+#include "coding/quadtree.h"
 
 namespace zoomqt {
+
+// Blocks are coded row by row, six to a row: block b's top-left frame pixel.
+inline constexpr int BLOCKSPERROW = 6;
+inline constexpr int blockx(int b) { return b % BLOCKSPERROW * BLOCKSIZE; }
+inline constexpr int blocky(int b) { return b / BLOCKSPERROW * BLOCKSIZE; }
 
 // Receives each coded pixel of the block in coding order.
 class leafsink {

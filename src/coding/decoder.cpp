@@ -3,7 +3,6 @@
 
 #include "coding/blockreader.h"
 #include "coding/codingstage.h"
-#include "coding/quadtree.h"
 #include "coding/residual.h"
 
 namespace zoomqt {
@@ -87,7 +86,7 @@ decodedrun decoderun(const runfiles& files) {
     bitreader r(files.stream, run.figures[frame].offset);
     residualwriter writer(g);
     for (int block = 0; block < BLOCKSPERFRAME; ++block)
-      readblock(r, block % 6 * BLOCKSIZE, block / 6 * BLOCKSIZE, writer);  // checked above
+      readblock(r, blockx(block), blocky(block), writer);  // checked above
     run.framedots.push_back(dotsinframeareas(residual, g));
     restorepane(residual, g, RESIDUALPANE, PREDICTIONPANE, CURRENTPANE);
     endframe(g, run);

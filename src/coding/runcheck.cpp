@@ -4,7 +4,6 @@
 
 #include "coding/blockreader.h"
 #include "coding/codingstage.h"
-#include "coding/quadtree.h"
 
 namespace zoomqt {
 
@@ -34,8 +33,8 @@ std::string describe(const runproblem& p) {
   std::string line = p.file + ": offset " + std::to_string(p.offset);
   if (p.frame >= 0) line += ", frame " + std::to_string(p.frame);
   if (p.block >= 0)
-    line += ", block " + std::to_string(p.block) + " (row " + std::to_string(p.block / 6) + ", column " +
-            std::to_string(p.block % 6) + ")";
+    line += ", block " + std::to_string(p.block) + " (row " + std::to_string(p.block / BLOCKSPERROW) + ", column " +
+            std::to_string(p.block % BLOCKSPERROW) + ")";
   return line + ": " + p.expected;
 }
 
@@ -50,8 +49,7 @@ checkresult checkrun(const runfiles& files) {
     bitreader r(files.stream, offset);
     leafcounter leaves;
     for (int block = 0; block < BLOCKSPERFRAME; ++block) {
-      const int x = block % 6 * BLOCKSIZE, y = block / 6 * BLOCKSIZE;
-      if (const auto fault = readblock(r, x, y, leaves)) {
+      if (const auto fault = readblock(r, blockx(block), blocky(block), leaves)) {
         result.problem = runproblem{STREAMFILE, fault->offset, frame, block, fault->expected};
         return result;
       }
