@@ -24,10 +24,18 @@ struct residualstate {
 inline constexpr std::int16_t histogramx(std::uint16_t count) { return static_cast<std::int16_t>(960 - count / 20); }
 inline constexpr std::int16_t histogramy(std::uint8_t d) { return static_cast<std::int16_t>(d + 65); }
 
+// Counts one occurrence of the non-zero residual d and draws its dot.
+void countresidual(residualstate& state, graphics& g, std::uint8_t d);
+
 // Writes actual - predicted into the frame area of out, column by column.
 // The dots go straight onto the screen, so a dot landing on a pixel the
 // pass has not reached yet changes what it reads there; each non-zero
 // pixel of the actual pane is written back with its own value after its dot.
 void residualpane(residualstate& state, graphics& g, std::uint8_t actual, std::uint8_t predicted, std::uint8_t out);
+
+// The same pass run backwards: writes predicted + residual into the frame
+// area of actual, counting and drawing every non-zero residual exactly where
+// residualpane did, so the screen ends as the coder's did (coded marks aside).
+void restorepane(residualstate& state, graphics& g, std::uint8_t residual, std::uint8_t predicted, std::uint8_t actual);
 
 }  // namespace zoomqt

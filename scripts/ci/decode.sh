@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# zoomqt-decode's steps beyond ctest: the bad-input tests and a bounded
+# libFuzzer run under ASan and UBSan, then the real run's files through the
+# program and the decoder's speed beside the coder's.
+set -euo pipefail
+jobs="${JOBS:-2}"
+step() { printf '\n== decode: %s\n' "$*"; }
+
+step "configure and build the fuzz preset (clang++, libFuzzer, ASan, UBSan)"
+cmake --preset fuzz
+cmake --build build/fuzz -j"$jobs" --target zoomqt_decode_fuzzer zoomqt-fuzzseeds zoomqt_decode_tests
+
+step "broken files, truncations and bit flips under ASan and UBSan"
+build/fuzz/tests/zoomqt_decode_tests \
+  --gtest_filter='BadInput*:BrokenFiles/*:Blocks/*:BlockReader.*:RestorePane.*:DecodeRoundTrip.DotsLanding*'
+
+step "seed corpus from made-up runs, sound and broken"
+seeds=build/fuzz/seeds
+corpus=build/fuzz/corpus
+rm -rf "$seeds" "$corpus"
+mkdir -p "$corpus"
+build/fuzz/fuzz/zoomqt-fuzzseeds "$seeds"
+
+step "fuzzing the decoder for 60 seconds"
+build/fuzz/fuzz/zoomqt_decode_fuzzer -max_total_time=60 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "$seeds"
+
+step "build zoomqt, zoomqt-decode and the benchmark (release preset)"
+[ -f build/release/build.ninja ] || cmake --preset release
+cmake --build build/release -j"$jobs" --target zoomqt zoomqt-decode zoomqt_decode_bench
+
+step "a real run through zoomqt-decode"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && "$OLDPWD/build/release/src/zoomqt")
+build/release/tools/zoomqt-decode --check --stats "$work"
+build/release/tools/zoomqt-decode --png "$work/png" --gif "$work/zoom.gif" --sheet "$work/sheet.png" "$work"
+test "$(ls "$work/png" | wc -l)" -eq 44
+ls -l "$work/zoom.gif" "$work/sheet.png"
+status=0
+head -c 1000 "$work/ZOOMQT.005" > "$work/cut.005" && mv "$work/cut.005" "$work/ZOOMQT.005"
+build/release/tools/zoomqt-decode --check "$work" || status=$?
+test "$status" -eq 1
+echo "a cut stream file gives exit status $status"
+
+step "decoding and checking a whole run beside coding it"
+build/release/bench/zoomqt_decode_bench | tee "$work/bench.txt"
+awk '/^BM_CodeWholeZoom/ {code=$2} /^BM_DecodeAndCheckWholeZoom/ {decode=$2}
+     END {if (code > 0) printf "decode and check / code = %.5f (1 : %.0f)\n", decode / code, code / decode}' \
+  "$work/bench.txt"

@@ -1,0 +1,87 @@
+// Coder runs with their files in memory and their frames captured.
+#include "codedrun.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "coding/codingstage.h"
+#include "display/pane.h"
+#include "memoryfiles.h"
+
+namespace zoomqt {
+
+namespace {
+
+framepixels currentpane(const std::uint8_t* screen) {
+  framepixels f;
+  for (int y = 0; y < FRAMESIZE; ++y)
+    for (int x = 0; x < FRAMESIZE; ++x)
+      f[y * FRAMESIZE + x] = screen[(paneoriginy(CURRENTPANE) + y) * SCREENWIDTH + paneoriginx(CURRENTPANE) + x];
+  return f;
+}
+
+// A private screen that keeps the current frame pane whenever the run says
+// its picture changed; the frame loop says so once at the end of each frame.
+class capturingscreen final : public screenstore {
+ public:
+  std::uint8_t* pixels() override { return pixelmemory.data(); }
+  rgb* palette() override { return palettememory.data(); }
+  void changed() override { captured.push_back(currentpane(pixelmemory.data())); }
+
+  std::vector<framepixels> captured;
+
+ private:
+  std::vector<std::uint8_t> pixelmemory = std::vector<std::uint8_t>(SCREENWIDTH * SCREENHEIGHT, 0);
+  std::array<rgb, 256> palettememory{};
+};
+
+void takefiles(codedrun& run, memoryfilesystem& files) {
+  run.stream = files.closed.at(STREAMFILE);
+  run.keyframe = files.closed.at(KEYFRAMEFILE);
+  run.sizes = files.closed.at(SIZEFILE);
+}
+
+}  // namespace
+
+codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& rendered) {
+  memoryfilesystem files;
+  codingstage coding;
+  coding.files = &files;
+  graphics g;
+  setupscreen(g);
+  codedrun run;
+  codingpointO(coding);
+  for (int k = 0; k < RUNFRAMES; ++k) {
+    for (std::int16_t x = 0; x < FRAMESIZE; ++x)
+      for (std::int16_t y = 0; y < FRAMESIZE; ++y) putpanepixel(g, x, y, rendered(k, x, y), CURRENTPANE);
+    if (k == 0) codingpointA(coding, g);
+    if (k >= 1) codingpointB(coding, g);
+    copypane(g, CURRENTPANE, PREVIOUSPANE);
+    zoompane(g, CURRENTPANE, PREDICTIONPANE);
+    if (k >= 1) codingpointC(coding);
+    run.frames.push_back(currentpane(g.pixels));
+  }
+  codingpointZ(coding);
+  takefiles(run, files);
+  return run;
+}
+
+codedrun runzoom() {
+  memoryfilesystem files;
+  zoomrun zoom;
+  zoom.coding.files = &files;
+  auto screen = std::make_unique<capturingscreen>();
+  capturingscreen& capture = *screen;
+  zoom.screen.store = std::move(screen);
+  setupscreen(zoom.screen);
+  capture.captured.clear();
+  if (zoomsequence(zoom) != 0) throw std::runtime_error("the zoom did not end normally");
+  codedrun run;
+  run.frames = std::move(capture.captured);
+  takefiles(run, files);
+  return run;
+}
+
+}  // namespace zoomqt

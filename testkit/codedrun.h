@@ -1,0 +1,28 @@
+// Runs of the coder held in memory, for tests, benchmarks and fuzzing seeds:
+// the three files it wrote and the current frame pane at the end of each frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "coding/decoder.h"
+#include "coding/runcheck.h"
+
+namespace zoomqt {
+
+struct codedrun {
+  std::vector<std::uint8_t> stream, keyframe, sizes;
+  std::vector<framepixels> frames;  // as the current frame pane held them at each frame's end
+  runfiles files() const { return {stream, keyframe, sizes}; }
+};
+
+// The coding stage and the frame loop's pane steps over 44 given frames, as
+// if the renderer had drawn frame k into the current frame pane: the real
+// run's order without rendering and repair.
+codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& rendered);
+
+// The whole zoom through zoomsequence.
+codedrun runzoom();
+
+}  // namespace zoomqt

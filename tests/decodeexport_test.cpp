@@ -1,0 +1,312 @@
+// The exports of zoomqt-decode read back with the libraries that wrote them,
+// and its command line end to end over files in a scratch directory.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/palette.h"
+#include "app/setupscreen.h"
+#include "codedrun.h"
+#include "coding/codingstage.h"
+#include "decode/atomicfile.h"
+#include "decode/contactsheet.h"
+#include "decode/decodecli.h"
+#include "decode/gifexport.h"
+#include "decode/pngexport.h"
+#include "display/rgb8.h"
+#include "syntheticruns.h"
+
+namespace zoomqt {
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+struct readpng {
+  int width = 0, height = 0, depth = 0, colourtype = 0;
+  std::vector<rgb8> palette;
+  bytes pixels;  // row by row
+};
+
+readpng pngfrom(const bytes& file) {
+  struct source {
+    const bytes* data;
+    std::size_t at = 0;
+  } src{&file};
+  readpng out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    ADD_FAILURE() << "libpng could not read the file";
+    return {};
+  }
+  png_set_read_fn(png, &src, [](png_structp p, png_bytep data, png_size_t n) {
+    auto* s = static_cast<source*>(png_get_io_ptr(p));
+    if (s->at + n > s->data->size()) png_error(p, "short");
+    std::copy_n(s->data->data() + s->at, n, data);
+    s->at += n;
+  });
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.depth = png_get_bit_depth(png, info);
+  out.colourtype = png_get_color_type(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  for (int i = 0; i < count; ++i) out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  png_bytepp rows = png_get_rows(png, info);
+  for (int y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), rows[y], rows[y] + out.width);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+class Exports : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run = new codedrun(sparserun());
+    decoded = new decodedrun(decoderun(run->files()));
+  }
+  static void TearDownTestSuite() {
+    delete decoded;
+    delete run;
+  }
+  static codedrun* run;
+  static decodedrun* decoded;
+};
+codedrun* Exports::run = nullptr;
+decodedrun* Exports::decoded = nullptr;
+
+TEST(Palette8, SpreadsSixBitComponentsToTheNearestEightBitValue) {
+  EXPECT_EQ(expandcomponent(0), 0);
+  EXPECT_EQ(expandcomponent(63), 255);
+  for (int c = 0; c < 64; ++c) EXPECT_LE(std::abs(expandcomponent(static_cast<std::uint8_t>(c)) - c * 255.0 / 63), 0.5);
+  const palette8 p = systempalette8();
+  EXPECT_EQ(p[0], rgb8{});
+  for (int k = 1; k < 256; ++k) {
+    const rgb c = palettecolour(k);
+    EXPECT_EQ(p[k], (rgb8{expandcomponent(c.red), expandcomponent(c.green), expandcomponent(c.blue)})) << k;
+  }
+}
+
+TEST_F(Exports, PngHoldsTheFramesIndicesAndThePalette) {
+  ASSERT_FALSE(decoded->problem);
+  for (int k : {0, 1, 22, 43}) {
+    const readpng png = pngfrom(encodepng(framepicture(decoded->frames[k]), systempalette8()));
+    EXPECT_EQ(png.width, FRAMESIZE);
+    EXPECT_EQ(png.height, FRAMESIZE);
+    EXPECT_EQ(png.depth, 8);
+    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
+    const palette8 expected = systempalette8();
+    EXPECT_EQ(png.palette, std::vector<rgb8>(expected.begin(), expected.end()));
+    ASSERT_EQ(png.pixels.size(), decoded->frames[k].size());
+    for (int y = 0; y < FRAMESIZE; ++y)
+      for (int x = 0; x < FRAMESIZE; ++x)
+        ASSERT_EQ(png.pixels[y * FRAMESIZE + x], framepixel(decoded->frames[k], x, y)) << k << " " << x << "," << y;
+  }
+}
+
+TEST_F(Exports, GifHoldsEveryFrameInOrderAndLoops) {
+  const bytes file = encodegif(decoded->frames, systempalette8(), 7, 50);
+  struct source {
+    const bytes* data;
+    std::size_t at = 0;
+  } src{&file};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&src, [](GifFileType* g, GifByteType* data, int n) {
+    auto* s = static_cast<source*>(g->UserData);
+    const int got = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), s->data->size() - s->at));
+    std::copy_n(s->data->data() + s->at, got, data);
+    s->at += static_cast<std::size_t>(got);
+    return got;
+  }, &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_EQ(gif->SWidth, FRAMESIZE);
+  EXPECT_EQ(gif->SHeight, FRAMESIZE);
+  ASSERT_EQ(gif->ImageCount, RUNFRAMES);
+  ASSERT_NE(gif->SColorMap, nullptr);
+  ASSERT_EQ(gif->SColorMap->ColorCount, 256);
+  const palette8 palette = systempalette8();
+  for (int i = 0; i < 256; ++i) {
+    const GifColorType c = gif->SColorMap->Colors[i];
+    EXPECT_EQ((rgb8{c.Red, c.Green, c.Blue}), palette[i]);
+  }
+  bool loops = false;
+  for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i) {
+    const ExtensionBlock& b = gif->SavedImages[0].ExtensionBlocks[i];
+    loops |= b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+             std::string(reinterpret_cast<const char*>(b.Bytes), 11) == "NETSCAPE2.0";
+  }
+  EXPECT_TRUE(loops);
+  for (int k = 0; k < RUNFRAMES; ++k) {
+    const SavedImage& image = gif->SavedImages[k];
+    ASSERT_EQ(image.ImageDesc.Width, FRAMESIZE);
+    EXPECT_TRUE(std::equal(decoded->frames[k].begin(), decoded->frames[k].end(), image.RasterBits)) << k;
+    GraphicsControlBlock control;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, k + 1 == RUNFRAMES ? 50 : 7);
+  }
+  DGifCloseFile(gif, &error);
+}
+
+TEST_F(Exports, ContactSheetShowsEveryFrameUnderItsNumber) {
+  const indexedpicture sheet = contactsheet(decoded->frames);
+  EXPECT_EQ(sheet.width, sheetcellx(SHEETCOLUMNS - 1) + FRAMESIZE + SHEETMARGIN);
+  EXPECT_EQ(sheet.height, sheetcelly(RUNFRAMES + SHEETCOLUMNS - 1));
+  graphics lettering;  // the numbers as the screen draws them
+  setupscreen(lettering);
+  for (int k = 0; k < RUNFRAMES; ++k) {
+    const int x0 = sheetcellx(k), y0 = sheetcelly(k);
+    for (int y = 0; y < FRAMESIZE; ++y)
+      for (int x = 0; x < FRAMESIZE; ++x)
+        ASSERT_EQ(sheet.at(x0 + x, y0 + SHEETLABELBAND + y), framepixel(decoded->frames[k], x, y)) << k;
+    const std::string label = sheetlabel(k);
+    for (std::int16_t y = 0; y < 8; ++y)
+      for (std::int16_t x = 0; x < 16; ++x) putpixel(lettering, x, y, 0);
+    outtextxy(lettering, 0, 0, label.c_str());
+    for (std::int16_t y = 0; y < 8; ++y)
+      for (std::int16_t x = 0; x < 16; ++x) ASSERT_EQ(sheet.at(x0 + x, y0 + y), getpixel(lettering, x, y)) << k;
+  }
+  EXPECT_EQ(sheetlabel(7), "07");
+  EXPECT_EQ(sheetlabel(43), "43");
+}
+
+// The command line over a scratch directory holding a run's files.
+class DecodeCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("zoomqt-decode-test-" + std::to_string(getpid()) + "-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    static const codedrun run = sparserun();
+    writefile(STREAMFILE, run.stream);
+    writefile(KEYFRAMEFILE, run.keyframe);
+    writefile(SIZEFILE, run.sizes);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void writefile(const char* name, const bytes& b) {
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                      static_cast<std::streamsize>(b.size()));
+  }
+
+  int decode(std::vector<std::string> args) {
+    args.insert(args.begin(), "zoomqt-decode");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = decodemain(static_cast<int>(argv.size()), argv.data(), out, err);
+    stdoutput = contents(out);
+    erroroutput = contents(err);
+    return status;
+  }
+
+  static std::string contents(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+  }
+
+  static int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+  std::filesystem::path dir;
+  std::string stdoutput, erroroutput;
+};
+
+TEST_F(DecodeCommand, SoundFilesPassTheCheck) {
+  EXPECT_EQ(decode({"--check", dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_NE(stdoutput.find("all 44 frames rebuilt"), std::string::npos);
+  EXPECT_EQ(erroroutput, "");
+  EXPECT_EQ(decode({dir.string()}), EXITSOUND);  // the check is the default
+  EXPECT_EQ(lines(stdoutput), 5);
+}
+
+TEST_F(DecodeCommand, UsageErrorsGiveStatus2) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--frobnicate"}, {"--png"}, {"a", "b"}, {"--delay", "0"}, {"--delay", "x"}}) {
+    EXPECT_EQ(decode(args), EXITUSAGE) << args[0];
+    EXPECT_NE(erroroutput.find("usage:"), std::string::npos);
+  }
+  EXPECT_EQ(decode({"--help"}), EXITSOUND);
+  EXPECT_NE(stdoutput.find("--sheet FILE"), std::string::npos);
+}
+
+TEST_F(DecodeCommand, ABrokenOrMissingFileIsOneLineAndStatus1) {
+  std::filesystem::resize_file(dir / SIZEFILE, 80);
+  EXPECT_EQ(decode({"--check", "--png", (dir / "png").string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput, "ZOOMQT.007: offset 80: expected 86 bytes, found the end of the file after 80\n");
+  EXPECT_NE(stdoutput.find("ZOOMQT.006: 36864 bytes"), std::string::npos);  // what held before
+  EXPECT_FALSE(std::filesystem::exists(dir / "png"));                        // nothing written
+  std::filesystem::remove(dir / KEYFRAMEFILE);
+  EXPECT_EQ(decode({dir.string()}), EXITINVALID);
+  EXPECT_EQ(lines(erroroutput), 1);
+  EXPECT_EQ(erroroutput.rfind("ZOOMQT.006: offset 0: expected a readable file", 0), 0u) << erroroutput;
+  std::filesystem::remove(dir / STREAMFILE);
+  std::filesystem::create_directory(dir / STREAMFILE);  // not a file at all
+  EXPECT_EQ(decode({dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput, "ZOOMQT.005: offset 0: expected a regular file, found something else\n");
+}
+
+TEST_F(DecodeCommand, ExportsAreWrittenWholeUnderTheirNames) {
+  const auto gif = dir / "zoom.gif", sheet = dir / "sheet.png", pngs = dir / "frames";
+  writefile("zoom.gif", bytes(10, 0));  // an old file is replaced, not written into
+  ASSERT_EQ(decode({"--png", pngs.string(), "--gif", gif.string(), "--sheet", sheet.string(), dir.string()}),
+            EXITSOUND)
+      << erroroutput;
+  EXPECT_EQ(stdoutput, "");
+  for (int k = 0; k < RUNFRAMES; ++k) EXPECT_TRUE(std::filesystem::exists(pngs / ("frame-" + sheetlabel(k) + ".png")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pngs), {}), RUNFRAMES);
+  EXPECT_GT(std::filesystem::file_size(gif), 10u);
+  EXPECT_GT(std::filesystem::file_size(sheet), 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(DecodeCommand, AnOutputThatCannotBeWrittenGivesStatus3) {
+  EXPECT_EQ(decode({"--gif", (dir / "no" / "such" / "dir.gif").string(), dir.string()}), EXITOUTPUT);
+  EXPECT_EQ(lines(erroroutput), 1);
+}
+
+TEST_F(DecodeCommand, StatsAndJsonHaveARowPerFrame) {
+  ASSERT_EQ(decode({"--stats", dir.string()}), EXITSOUND);
+  EXPECT_EQ(lines(stdoutput), 1 + RUNFRAMES + 2);
+  EXPECT_NE(stdoutput.find("compression ratio"), std::string::npos);
+  ASSERT_EQ(decode({"--json", dir.string()}), EXITSOUND);
+  int rows = 0;
+  for (std::size_t at = 0; (at = stdoutput.find("\"frame\":", at)) != std::string::npos; ++at) ++rows;
+  EXPECT_EQ(rows, RUNFRAMES);
+  EXPECT_NE(stdoutput.find("\"compression_ratio\""), std::string::npos);
+}
+
+TEST(AtomicFile, AFailedWriteLeavesNoFileBehind) {
+  const auto dir = std::filesystem::temp_directory_path() / ("zoomqt-atomic-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto target = dir / "a.bin";
+  writefileatomically(target.string(), bytes{1, 2, 3});
+  EXPECT_EQ(std::filesystem::file_size(target), 3u);
+  // A directory in the way: the rename fails, the directory stays, no temporary is left.
+  std::filesystem::create_directories(dir / "b.bin" / "inside");
+  EXPECT_THROW(writefileatomically((dir / "b.bin").string(), bytes{1}), exporterror);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "b.bin"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zoomqt

@@ -1,0 +1,32 @@
+// All frames of a run on one picture, in frame order, left to right and top
+// to bottom, each under its two-digit frame number drawn with the screen's
+// own 8 x 8 font.
+//
+//   margin | number band | frame 192 x 192 | margin ... SHEETCOLUMNS per row
+#pragma once
+
+#include <vector>
+
+#include "coding/decoder.h"
+#include "picture.h"
+
+namespace zoomqt {
+
+inline constexpr int SHEETCOLUMNS = 8;
+inline constexpr int SHEETMARGIN = 8;
+inline constexpr int SHEETLABELBAND = 12;  // an 8-pixel-high number and its gap
+inline constexpr std::uint8_t SHEETLABELCOLOUR = 255;
+
+inline constexpr int sheetcellx(int k) { return SHEETMARGIN + k % SHEETCOLUMNS * (FRAMESIZE + SHEETMARGIN); }
+inline constexpr int sheetcelly(int k) {
+  return SHEETMARGIN + k / SHEETCOLUMNS * (SHEETLABELBAND + FRAMESIZE + SHEETMARGIN);
+}
+
+// The frame number's text: "00" to "43".
+std::string sheetlabel(int k);
+
+// The sheet: background 0, numbers in colour 255, frame k's pixel (x, y) at
+// (sheetcellx(k) + x, sheetcelly(k) + SHEETLABELBAND + y).
+indexedpicture contactsheet(const std::vector<framepixels>& frames);
+
+}  // namespace zoomqt

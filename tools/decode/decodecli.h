@@ -1,0 +1,21 @@
+// The command line of zoomqt-decode.
+//
+//   zoomqt-decode [options] [DIR]     DIR holds ZOOMQT.005/.006/.007 (default .)
+//
+// Exit status: 0 sound files (and every asked-for output written), 1 invalid
+// or unreadable input files, 2 a usage error, 3 an output file that could not
+// be written. Every check runs before any output file is written.
+#pragma once
+
+#include <cstdio>
+
+namespace zoomqt {
+
+inline constexpr int EXITSOUND = 0;
+inline constexpr int EXITINVALID = 1;
+inline constexpr int EXITUSAGE = 2;
+inline constexpr int EXITOUTPUT = 3;
+
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+}  // namespace zoomqt

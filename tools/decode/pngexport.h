@@ -1,0 +1,14 @@
+// Indexed pictures as 8-bit palette PNGs, through libpng.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture.h"
+
+namespace zoomqt {
+
+// The PNG file's bytes: one palette entry per index 0..255, one byte per pixel.
+std::vector<std::uint8_t> encodepng(const indexedpicture& picture, const palette8& palette);
+
+}  // namespace zoomqt

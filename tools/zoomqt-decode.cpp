@@ -1,0 +1,7 @@
+// zoomqt-decode: checks the three files of a zoomqt run, rebuilds its 44
+// frames and exports them as pictures and figures (tools/decode/decodecli.h).
+#include <cstdio>
+
+#include "decode/decodecli.h"
+
+int main(int argc, char** argv) { return zoomqt::decodemain(argc, argv, stdout, stderr); }
