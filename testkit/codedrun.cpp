@@ -1,7 +1,6 @@
 // Coder runs with their files in memory and their frames captured.
 #include "codedrun.h"
 
-#include <memory>
 #include <stdexcept>
 
 #include "app/setupscreen.h"
@@ -21,21 +20,6 @@ framepixels currentpane(const std::uint8_t* screen) {
       f[y * FRAMESIZE + x] = screen[(paneoriginy(CURRENTPANE) + y) * SCREENWIDTH + paneoriginx(CURRENTPANE) + x];
   return f;
 }
-
-// A private screen that keeps the current frame pane whenever the run says
-// its picture changed; the frame loop says so once at the end of each frame.
-class capturingscreen final : public screenstore {
- public:
-  std::uint8_t* pixels() override { return pixelmemory.data(); }
-  rgb* palette() override { return palettememory.data(); }
-  void changed() override { captured.push_back(currentpane(pixelmemory.data())); }
-
-  std::vector<framepixels> captured;
-
- private:
-  std::vector<std::uint8_t> pixelmemory = std::vector<std::uint8_t>(SCREENWIDTH * SCREENHEIGHT, 0);
-  std::array<rgb, 256> palettememory{};
-};
 
 void takefiles(codedrun& run, memoryfilesystem& files) {
   run.stream = files.closed.at(STREAMFILE);
@@ -72,14 +56,10 @@ codedrun runzoom() {
   memoryfilesystem files;
   zoomrun zoom;
   zoom.coding.files = &files;
-  auto screen = std::make_unique<capturingscreen>();
-  capturingscreen& capture = *screen;
-  zoom.screen.store = std::move(screen);
-  setupscreen(zoom.screen);
-  capture.captured.clear();
-  if (zoomsequence(zoom) != 0) throw std::runtime_error("the zoom did not end normally");
   codedrun run;
-  run.frames = std::move(capture.captured);
+  zoom.afterframe = [&run](const zoomrun& r, std::int16_t) { run.frames.push_back(currentpane(r.screen.pixels)); };
+  setupscreen(zoom.screen);
+  if (zoomsequence(zoom) != 0) throw std::runtime_error("the zoom did not end normally");
   takefiles(run, files);
   return run;
 }
