@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# zoomqt-view in a real window under Xvfb: run zoomqt through the viewer,
+# wait until the run has ended (the window's title says so), capture the
+# window and check that it shows the final screen. Then the viewer's cost to
+# the writer, as a ratio (scripts/bench-view).
+# Needs: xvfb xauth x11-apps (xwd) x11-utils (xwininfo) imagemagick.
+set -euo pipefail
+
+build=${BUILD_DIR:-build/release}
+if [[ ! -x $build/src/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
+  echo "== building in $build"
+  cmake --preset release
+  cmake --build "$build" -j"$(nproc)" --target zoomqt zoomqt-view zoomqt_windowcheck
+fi
+build=$(cd "$build" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== zoomqt-view --help"
+"$build/src/zoomqt-view" --help | tail -n 2
+
+echo "== watching a run under Xvfb"
+cd "$work"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+  build=$1
+  "$build/src/zoomqt-view" --keep > view.out 2> view.err &
+  viewer=$!
+  title="zoomqt-view: zoomqt ended, status 0"
+  for _ in $(seq 1 1800); do
+    xwininfo -name "$title" > /dev/null 2>&1 && break
+    kill -0 $viewer 2> /dev/null || { echo "viewer ended early"; cat view.out view.err; exit 1; }
+    sleep 0.5
+  done
+  xwininfo -name "$title" | grep -E "Width|Height"
+  sleep 1  # a few refreshes after the title changed
+  xwd -silent -name "$title" > window.xwd
+  kill $viewer  # SDL turns the signal into a close request
+  wait $viewer
+' _ "$build"
+cat view.out
+screen=$(sed -n 's/^zoomqt-view: screen file \(.*\) kept$/\1/p' view.out)
+convert xwd:window.xwd png24:window.png
+"$build/tests/zoomqt_windowcheck" window.png "$screen"
+sha256sum ZOOMQT.005 ZOOMQT.006 ZOOMQT.007
+rm -f "$screen"
+cd - > /dev/null
+
+echo "== the writer's run time with a viewer watching / without"
+scripts/bench-view --runs "${VIEW_BENCH_RUNS:-3}"
