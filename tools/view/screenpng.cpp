@@ -2,6 +2,7 @@
 #include "view/screenpng.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,10 @@ bool writetemporary(const screensnapshot& screen, const std::string& dir, std::s
     *why = std::strerror(errno);
     return false;
   }
+  // mkstemp makes the file private; a PNG gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
     *why = std::strerror(errno);
