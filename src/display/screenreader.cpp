@@ -41,6 +41,7 @@ bool screenreader::open(const std::string& path, std::string* why) {
     *why = "not a zoomqt screen file";
     return false;
   }
+  std::atomic_thread_fence(std::memory_order_acquire);
   if (h.version != SCREENVERSION || h.pixeloffset != SCREENPIXELOFFSET || h.width != SCREENWIDTH ||
       h.height != SCREENHEIGHT) {
     munmap(m, SCREENFILESIZE);

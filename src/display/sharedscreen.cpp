@@ -25,6 +25,8 @@ class sharedscreen final : public screenstore {
     h.width = SCREENWIDTH;
     h.height = SCREENHEIGHT;
     h.writerpid = static_cast<std::int32_t>(getpid());
+    // The magic goes in last: a reader that finds it finds the rest too.
+    std::atomic_thread_fence(std::memory_order_release);
     std::memcpy(h.magic, SCREENMAGIC, sizeof h.magic);
     stateof(h).store(SCREENDRAWING, std::memory_order_release);
   }
