@@ -3,7 +3,7 @@
 # wait until the run has ended (the window's title says so), capture the
 # window and check that it shows the final screen. Then the viewer's cost to
 # the writer, as a ratio (scripts/bench-view).
-# Needs: xvfb xauth x11-apps (xwd) x11-utils (xwininfo) imagemagick.
+# Needs: xvfb xauth x11-apps (xwd) x11-utils (xwininfo) xdotool imagemagick.
 set -euo pipefail
 
 build=${BUILD_DIR:-build/release}
@@ -13,6 +13,7 @@ if [[ ! -x $build/src/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; th
   cmake --build "$build" -j"$(nproc)" --target zoomqt zoomqt-view zoomqt_windowcheck
 fi
 build=$(cd "$build" && pwd)
+repo=$(pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,7 +35,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   xwininfo -name "$title" | grep -E "Width|Height"
   sleep 1  # a few refreshes after the title changed
   xwd -silent -name "$title" > window.xwd
-  kill $viewer  # SDL turns the signal into a close request
+  # The keys: S saves a screenshot under a new name, Q closes the window.
+  window=$(xdotool search --name "$title" | head -n 1)
+  xdotool windowfocus --sync "$window"
+  : > zoomqt-screen-001.png  # taken: the screenshot must not replace it
+  xdotool key s
+  for _ in $(seq 1 50); do grep -q "saved" view.out && break; sleep 0.2; done
+  xdotool key q
   wait $viewer
 ' _ "$build"
 cat view.out
@@ -42,8 +49,16 @@ screen=$(sed -n 's/^zoomqt-view: screen file \(.*\) kept$/\1/p' view.out)
 convert xwd:window.xwd png24:window.png
 "$build/tests/zoomqt_windowcheck" window.png "$screen"
 sha256sum ZOOMQT.005 ZOOMQT.006 ZOOMQT.007
+
+echo "== the screenshot (S) and --png, against the window's screen file"
+"$build/src/zoomqt-view" --screen "$screen" --png fromfile.png
+[[ ! -s zoomqt-screen-001.png ]] || { echo "screenshot replaced a file"; exit 1; }
+cmp zoomqt-screen-002.png fromfile.png && echo "screenshot zoomqt-screen-002.png is the final screen"
+mkdir second && cd second
+"$build/src/zoomqt-view" --png final.png
+cmp final.png ../fromfile.png && echo "zoomqt-view --png of a second run gives the same final screen"
 rm -f "$screen"
-cd - > /dev/null
+cd "$repo"
 
 echo "== the writer's run time with a viewer watching / without"
 scripts/bench-view --runs "${VIEW_BENCH_RUNS:-3}"
