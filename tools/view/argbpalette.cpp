@@ -1,8 +1,7 @@
 // The window's colours: the same rule as the PNG's.
-#include <cstdint>
+#include "view/argbpalette.h"
 
 #include "display/rgb8.h"
-#include "view/screenwindow.h"
 
 namespace zoomqt {
 

@@ -3,36 +3,21 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "view/argbpalette.h"
+#include "view/placement.h"
 #include "view/screenpng.h"
 
 namespace zoomqt {
 
 namespace {
 
-// The largest whole factor at which the screen fits w x h, or 0 when even
-// factor 1 does not fit.
-int wholefactor(int w, int h) { return std::min(w / SCREENWIDTH, h / SCREENHEIGHT); }
-
-// Where the screen goes in a w x h window: whole factors where they fit,
-// otherwise scaled down; aspect kept either way, centred.
 SDL_Rect placement(int w, int h) {
-  int dw = SCREENWIDTH, dh = SCREENHEIGHT;
-  if (const int f = wholefactor(w, h); f >= 1) {
-    dw *= f;
-    dh *= f;
-  } else if (w * SCREENHEIGHT < h * SCREENWIDTH) {
-    dw = w;
-    dh = w * SCREENHEIGHT / SCREENWIDTH;
-  } else {
-    dh = h;
-    dw = h * SCREENWIDTH / SCREENHEIGHT;
-  }
-  return {(w - dw) / 2, (h - dh) / 2, dw, dh};
+  const screenplace p = placescreen(w, h);
+  return {p.left, p.top, p.width, p.height};
 }
 
 class sdlwindow final : public screenwindow {

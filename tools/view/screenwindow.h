@@ -24,7 +24,4 @@ class screenwindow {
   virtual bool show(const screensnapshot* screen, const std::string& title, bool live) = 0;
 };
 
-// The 6-bit palette as 0xAARRGGBB, each component widened by expandcomponent.
-void argbpalette(const screensnapshot& screen, std::uint32_t (&out)[256]);
-
 }  // namespace zoomqt
