@@ -12,7 +12,7 @@
 namespace zoomqt::testing {
 
 started startprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& screen) {
+                     const std::string& screen, const std::vector<std::string>& unset) {
   started p;
   p.output = dir + "/.program-output";
   p.pid = fork();
@@ -25,6 +25,7 @@ started startprogram(const std::string& program, const std::vector<std::string>&
       unsetenv("ZOOMQT_SCREEN");
     else
       setenv("ZOOMQT_SCREEN", screen.c_str(), 1);
+    for (const auto& name : unset) unsetenv(name.c_str());
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -14,9 +14,10 @@ struct started {
 };
 
 // Starts program with the given arguments in directory dir, with
-// ZOOMQT_SCREEN set to screen (unset when empty).
+// ZOOMQT_SCREEN set to screen (unset when empty) and the variables named in
+// unset removed from its environment.
 started startprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& screen);
+                     const std::string& screen, const std::vector<std::string>& unset = {});
 
 // Waits for the process; answers its exit status, or 128 + signal.
 int waitprogram(const started& p);

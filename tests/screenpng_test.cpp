@@ -123,8 +123,9 @@ TEST_F(ScreenPng, UnwritablePlaceIsReported) {
 // The viewer's --png on a screen file written by the graphics layer.
 class ViewerPng : public ScreenPng {
  protected:
-  int view(const std::vector<std::string>& args, std::string* said = nullptr) {
-    const auto p = testing::startprogram(ZOOMQT_VIEW_PROGRAM, args, dir, "");
+  int view(const std::vector<std::string>& args, std::string* said = nullptr,
+           const std::string& program = ZOOMQT_VIEW_PROGRAM, const std::vector<std::string>& unset = {}) {
+    const auto p = testing::startprogram(program, args, dir, "", unset);
     const int status = testing::waitprogram(p);
     if (said) *said = testing::readwhole(p.output);
     return status;
@@ -179,6 +180,25 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
 }
+
+TEST_F(ViewerPng, RunWithoutTheProgramBesideItIsRefused) {
+  const std::string alone = dir + "/zoomqt-view";
+  std::filesystem::copy_file(ZOOMQT_VIEW_PROGRAM, alone);
+  std::string said;
+  EXPECT_NE(view({"--png", dir + "/x.png"}, &said, alone), 0);
+  EXPECT_NE(said.find("cannot find " + dir + "/zoomqt"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
+}
+
+#if ZOOMQT_VIEW_WINDOW
+TEST_F(ViewerPng, NoDisplayIsSaidBeforeAnyRunStarts) {
+  std::string said;
+  EXPECT_NE(view({}, &said, ZOOMQT_VIEW_PROGRAM, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}), 0);
+  EXPECT_NE(said.find("zoomqt-view: no display available"), std::string::npos) << said;
+  EXPECT_NE(said.find("--png"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/ZOOMQT.007")) << "no run was started";
+}
+#endif
 
 TEST_F(ViewerPng, HelpNamesTheOptions) {
   std::string said;
