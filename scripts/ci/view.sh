@@ -9,8 +9,8 @@ set -euo pipefail
 build=${BUILD_DIR:-build/release}
 if [[ ! -x $build/src/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
   echo "== building in $build"
-  cmake --preset release
-  cmake --build "$build" -j"$(nproc)" --target zoomqt zoomqt-view zoomqt_windowcheck
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt_windowcheck
 fi
 build=$(cd "$build" && pwd)
 repo=$(pwd)
