@@ -100,6 +100,22 @@ TEST_F(ScreenFile, EachChangeMovesTheGenerationAndTheEndIsMarked) {
   EXPECT_EQ(s.palette[7].green, 2);
 }
 
+TEST_F(ScreenFile, GenerationNeverGoesBackAcrossWriters) {
+  auto g = openshared();
+  drawpattern(*g);
+  screenreader reader;
+  std::string why;
+  ASSERT_TRUE(reader.open(path, &why)) << why;
+  g.reset();
+  const std::uint64_t ended = reader.generation();
+  EXPECT_GT(ended, 256u) << "each palette entry set moved it";
+  std::string reason;
+  auto next = makesharedscreen(path, &reason);
+  ASSERT_TRUE(next) << reason;
+  EXPECT_GT(reader.generation(), ended);
+  EXPECT_EQ(reader.state(), SCREENDRAWING);
+}
+
 TEST_F(ScreenFile, LastStateStaysInTheFileAfterTheWriterEnds) {
   auto g = openshared();
   drawpattern(*g);

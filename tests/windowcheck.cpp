@@ -46,12 +46,16 @@ int failures = 0;
 void expectcolour(const capture& c, const placement& p, int x, int y, rgb expected, const char* what) {
   const std::uint8_t want[3] = {expandcomponent(expected.red), expandcomponent(expected.green),
                                 expandcomponent(expected.blue)};
-  // The middle of the screen pixel's block in the window.
-  const std::uint8_t* got = c.at(p.left + x * p.factor + p.factor / 2, p.top + y * p.factor + p.factor / 2);
-  if (got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) return;
-  if (++failures <= 10)
-    std::printf("  %s: screen (%d, %d) shows %d,%d,%d instead of %d,%d,%d\n", what, x, y, got[0], got[1], got[2],
-                want[0], want[1], want[2]);
+  // Every window pixel of the screen pixel's factor x factor block.
+  for (int by = 0; by < p.factor; ++by)
+    for (int bx = 0; bx < p.factor; ++bx) {
+      const std::uint8_t* got = c.at(p.left + x * p.factor + bx, p.top + y * p.factor + by);
+      if (got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) continue;
+      if (++failures <= 10)
+        std::printf("  %s: screen (%d, %d) shows %d,%d,%d instead of %d,%d,%d\n", what, x, y, got[0], got[1],
+                    got[2], want[0], want[1], want[2]);
+      return;
+    }
 }
 
 int check(const char* capturepath, const char* screenpath) {

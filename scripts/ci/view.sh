@@ -53,11 +53,43 @@ sha256sum ZOOMQT.005 ZOOMQT.006 ZOOMQT.007
 echo "== the screenshot (S) and --png, against the window's screen file"
 "$build/src/zoomqt-view" --screen "$screen" --png fromfile.png
 [[ ! -s zoomqt-screen-001.png ]] || { echo "screenshot replaced a file"; exit 1; }
-cmp zoomqt-screen-002.png fromfile.png && echo "screenshot zoomqt-screen-002.png is the final screen"
+cmp zoomqt-screen-002.png fromfile.png
+echo "screenshot zoomqt-screen-002.png is the final screen"
 mkdir second && cd second
 "$build/src/zoomqt-view" --png final.png
-cmp final.png ../fromfile.png && echo "zoomqt-view --png of a second run gives the same final screen"
+cmp final.png ../fromfile.png
+echo "zoomqt-view --png of a second run gives the same final screen"
+cd ..
+
+echo "== watching a screen file while zoomqt draws it, on a display with room for factor 2"
+mkdir third && cd third
+cp "$screen" screen  # an ended screen for the viewer to open before the writer starts
 rm -f "$screen"
+xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
+  build=$1
+  waittitle() {
+    for _ in $(seq 1 "$2"); do xwininfo -name "$1" > /dev/null 2>&1 && return 0; sleep 0.2; done
+    echo "no window titled \"$1\""; return 1
+  }
+  "$build/src/zoomqt-view" --screen screen > view.out 2>&1 &
+  viewer=$!
+  waittitle "zoomqt-view: screen (ended)" 100
+  ZOOMQT_SCREEN=screen "$build/src/zoomqt" &
+  writer=$!
+  waittitle "zoomqt-view: screen (drawing)" 50
+  echo "the title says drawing while zoomqt runs"
+  wait $writer
+  waittitle "zoomqt-view: screen (ended)" 50
+  xwininfo -name "zoomqt-view: screen (ended)" | grep -E "Width|Height"
+  sleep 1
+  xwd -silent -name "zoomqt-view: screen (ended)" > window.xwd
+  kill $viewer
+  wait $viewer
+' _ "$build"
+convert xwd:window.xwd png24:window.png
+"$build/tests/zoomqt_windowcheck" window.png screen
+for f in ZOOMQT.005 ZOOMQT.006 ZOOMQT.007; do cmp "$f" "../$f"; done
+echo "output files of the watched run are the same as the first run's"
 cd "$repo"
 
 echo "== the writer's run time with a viewer watching / without"

@@ -19,7 +19,13 @@ std::string reason(int error) { return std::strerror(error); }
 class sharedscreen final : public screenstore {
  public:
   sharedscreen(int fd, void* map) : fd(fd), map(static_cast<std::uint8_t*>(map)) {
+    // The generation goes on from a screen already in the file, so that a
+    // reader watching the file across two writers never sees it go back.
+    const auto* old = reinterpret_cast<const screenheader*>(map);
+    const std::uint64_t carried =
+        std::memcmp(old->magic, SCREENMAGIC, sizeof old->magic) == 0 ? old->generation + 1 : 0;
     screenheader& h = *new (map) screenheader{};
+    h.generation = carried;
     h.version = SCREENVERSION;
     h.pixeloffset = SCREENPIXELOFFSET;
     h.width = SCREENWIDTH;

@@ -11,7 +11,8 @@
 //       24     4  state: 0 being set up, 1 drawing, 2 ended
 //       28     4  process id of the writer
 //       32     8  generation: bumped by the writer each time the picture
-//                 changed in a way a watcher should see soon
+//                 changed in a way a watcher should see soon; it goes on
+//                 from the count a screen already in the file had
 //       40   768  palette: 256 entries of red, green, blue, each 0..63
 //     4096  786432  pixels, 1024 per row, top row first, one palette index each
 //
