@@ -37,8 +37,10 @@ class screenreader {
   std::uint64_t generation() const;
   std::uint32_t state() const;
   // Copies pixels and palette. Answers true when the generation was the
-  // same before and after the copy; a picture drawn into meanwhile may mix
-  // two moments, and the next copy catches up.
+  // same before and after the copy, that is when no palette entry was set
+  // and no frame was finished meanwhile. Pixels drawn within a frame move no
+  // generation: a copy taken while the writer draws may mix two moments, and
+  // the next copy catches up.
   bool snapshot(screensnapshot& out) const;
 
  private:
