@@ -171,6 +171,7 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
       {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "cannot write PNG"},
       {{"--frobnicate"}, "unknown or incomplete option"},
       {{"--png"}, "unknown or incomplete option"},
+      {{"--keep", "--screen", screenfile, "--png", dir + "/x.png"}, "has no use with --screen"},
   };
   for (const auto& c : cases) {
     std::string said;

@@ -169,6 +169,10 @@ int viewermain(int argc, char** argv) {
       return 2;
     }
   }
+  if (o.keep && o.screen) {
+    std::fprintf(stderr, "zoomqt-view: --keep keeps the screen file of a run and has no use with --screen\n");
+    return 2;
+  }
   if (o.png && o.screen) return savescreenfile(*o.screen, *o.png);
   if (o.png) return saverun(*o.png, o.keep);
 #if ZOOMQT_VIEW_WINDOW
