@@ -22,8 +22,15 @@ echo "== zoomqt-view --help"
 
 echo "== watching a run under Xvfb"
 cd "$work"
+# Waits until the X server answers; xvfb-run may hand over a server that is
+# still starting.
+cat > xready <<'READY'
+for _ in $(seq 1 100); do xwininfo -root > /dev/null 2>&1 && exit 0; sleep 0.1; done
+echo "the X server $DISPLAY does not answer"; exit 1
+READY
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   build=$1
+  bash "$2"
   "$build/src/zoomqt-view" --keep > view.out 2> view.err &
   viewer=$!
   title="zoomqt-view: zoomqt ended, status 0"
@@ -43,7 +50,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   for _ in $(seq 1 50); do grep -q "saved" view.out && break; sleep 0.2; done
   xdotool key q
   wait $viewer
-' _ "$build"
+' _ "$build" "$work/xready"
 cat view.out
 screen=$(sed -n 's/^zoomqt-view: screen file \(.*\) kept$/\1/p' view.out)
 convert xwd:window.xwd png24:window.png
@@ -67,6 +74,7 @@ cp "$screen" screen  # an ended screen for the viewer to open before the writer 
 rm -f "$screen"
 xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   build=$1
+  bash "$2"
   waittitle() {
     for _ in $(seq 1 "$2"); do xwininfo -name "$1" > /dev/null 2>&1 && return 0; sleep 0.2; done
     echo "no window titled \"$1\""; return 1
@@ -85,7 +93,7 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   xwd -silent -name "zoomqt-view: screen (ended)" > window.xwd
   kill $viewer
   wait $viewer
-' _ "$build"
+' _ "$build" "$work/xready"
 convert xwd:window.xwd png24:window.png
 "$build/tests/zoomqt_windowcheck" window.png screen
 for f in ZOOMQT.005 ZOOMQT.006 ZOOMQT.007; do cmp "$f" "../$f"; done
