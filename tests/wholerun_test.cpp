@@ -2,6 +2,7 @@
 // without, side by side, and a second writer started on the first one's
 // screen while it draws.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,15 +32,19 @@ struct wholeruns {
     screen = shareddir + "/screen";
     const auto first = testing::startprogram(ZOOMQT_PROGRAM, {}, shareddir, screen);
     const auto plain = testing::startprogram(ZOOMQT_PROGRAM, {}, privatedir, "");
-    // Once the first run draws, a second one on the same screen.
+    // Once the first run draws, a second one on the same screen. The first
+    // is held still meanwhile, so it cannot end before the second tries,
+    // however fast it runs.
     screenreader reader;
     std::string why;
-    for (int i = 0; i < 2000 && !reader.isopen(); ++i)
+    for (int i = 0; i < 6000 && !reader.isopen(); ++i)
       if (!reader.open(screen, &why)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(first.pid, SIGSTOP);
     secondstartedwhiledrawing = reader.isopen() && reader.state() == SCREENDRAWING;
     const auto second = testing::startprogram(ZOOMQT_PROGRAM, {}, seconddir, screen);
     secondstatus = testing::waitprogram(second);
     secondsaid = testing::readwhole(second.output);
+    kill(first.pid, SIGCONT);
     sharedstatus = testing::waitprogram(first);
     privatestatus = testing::waitprogram(plain);
   }
