@@ -102,3 +102,8 @@ cd "$repo"
 
 echo "== the writer's run time with a viewer watching / without"
 scripts/bench-view --runs "${VIEW_BENCH_RUNS:-3}"
+
+if [[ -x $build/bench/sharedscreen_bench ]]; then
+  echo "== pixel drawing on a shared screen / in private memory"
+  "$build/bench/sharedscreen_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+fi
