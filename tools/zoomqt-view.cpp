@@ -51,8 +51,8 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void announceend(int status) {
-  std::printf("zoomqt-view: zoomqt ended with %s\n", describestatus(status).c_str());
+void announceend(int waitstatus) {
+  std::printf("zoomqt-view: zoomqt ended with %s\n", describestatus(waitstatus).c_str());
   std::fflush(stdout);
 }
 
@@ -82,7 +82,7 @@ int saverun(const std::string& png, bool keep) {
   if (!readscreenfile(run.screenpath(), snapshot, &why))
     return fail("zoomqt left no screen (" + why + ")");
   if (!writescreenpng(snapshot, png, &why)) return fail("cannot write PNG " + png + ": " + why);
-  return status;
+  return exitcodeof(status);
 }
 
 #if ZOOMQT_VIEW_WINDOW
@@ -148,7 +148,7 @@ int watchrun(bool keep) {
     std::fflush(stdout);
     announceend(run.wait());
   }
-  return run.wait();
+  return exitcodeof(run.wait());
 }
 
 #endif

@@ -25,12 +25,6 @@ std::string screendirectory() {
   return "/tmp";
 }
 
-// The ended program's status as the shell reports it: signals as 128 + n.
-int exitcode(int waitstatus) {
-  if (WIFEXITED(waitstatus)) return WEXITSTATUS(waitstatus);
-  return 128 + WTERMSIG(waitstatus);
-}
-
 }  // namespace
 
 std::string executabledirectory() {
@@ -41,9 +35,13 @@ std::string executabledirectory() {
   return path.substr(0, path.rfind('/'));
 }
 
-std::string describestatus(int status) {
-  if (status > 128) return "killed by signal " + std::to_string(status - 128);
-  return "status " + std::to_string(status);
+std::string describestatus(int waitstatus) {
+  if (WIFSIGNALED(waitstatus)) return "killed by signal " + std::to_string(WTERMSIG(waitstatus));
+  return "status " + std::to_string(WEXITSTATUS(waitstatus));
+}
+
+int exitcodeof(int waitstatus) {
+  return WIFSIGNALED(waitstatus) ? 128 + WTERMSIG(waitstatus) : WEXITSTATUS(waitstatus);
 }
 
 bool watchedrun::start(std::string* why) {
@@ -82,7 +80,7 @@ bool watchedrun::start(std::string* why) {
 std::optional<int> watchedrun::poll() {
   if (!status && child > 0) {
     int waitstatus = 0;
-    if (waitpid(child, &waitstatus, WNOHANG) == child) status = exitcode(waitstatus);
+    if (waitpid(child, &waitstatus, WNOHANG) == child) status = waitstatus;
   }
   return status;
 }
@@ -92,9 +90,9 @@ int watchedrun::wait() {
     int waitstatus = 0;
     while (waitpid(child, &waitstatus, 0) < 0 && errno == EINTR) {
     }
-    status = exitcode(waitstatus);
+    status = waitstatus;
   }
-  return status.value_or(255);
+  return status.value_or(255 << 8);  // never started: as an exit with 255
 }
 
 watchedrun::~watchedrun() {

@@ -24,7 +24,8 @@ class watchedrun {
   const std::string& screenpath() const { return screen; }
   void keepscreen() { keep = true; }
 
-  // The exit status once the program has ended; asks without waiting.
+  // The wait status (as waitpid gives it) once the program has ended;
+  // poll asks without waiting. Only after a successful start.
   std::optional<int> poll();
   int wait();
 
@@ -39,6 +40,9 @@ class watchedrun {
 std::string executabledirectory();
 
 // The text the viewer shows for an ended run: "status 0", "killed by signal 9".
-std::string describestatus(int status);
+std::string describestatus(int waitstatus);
+
+// The ended program's status as a shell reports it: a signal n as 128 + n.
+int exitcodeof(int waitstatus);
 
 }  // namespace zoomqt
