@@ -1,0 +1,30 @@
+// Starting the built programs as real processes from tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zoomqt::testing {
+
+struct started {
+  pid_t pid = -1;
+  std::string output;  // file collecting the program's stdout and stderr
+};
+
+// Starts program with the given arguments in directory dir, with
+// ZOOMQT_SCREEN set to screen (unset when empty) and the variables named in
+// unset removed from its environment.
+started startprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                     const std::string& screen, const std::vector<std::string>& unset = {});
+
+// Waits for the process; answers its exit status, or 128 + signal.
+int waitprogram(const started& p);
+
+std::string readwhole(const std::string& path);
+
+// A fresh empty directory under the system's temporary directory.
+std::string freshdirectory(const std::string& name);
+
+}  // namespace zoomqt::testing

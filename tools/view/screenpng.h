@@ -1,0 +1,21 @@
+// A screen as a PNG: 1024 x 768, 8-bit palette, the pixel values exactly as
+// the framebuffer holds them and the 256 entries widened to 8 bits by
+// expandcomponent.
+#pragma once
+
+#include <string>
+
+#include "display/screenreader.h"
+
+namespace zoomqt {
+
+// Writes under a temporary name beside path, then renames it into place, so
+// path is never left half written.
+bool writescreenpng(const screensnapshot& screen, const std::string& path, std::string* why);
+
+// Writes under the first free name prefix-NNN.png in directory dir, never
+// replacing a file that exists; answers the name in *written.
+bool writenewscreenpng(const screensnapshot& screen, const std::string& dir, const std::string& prefix,
+                       std::string* written, std::string* why);
+
+}  // namespace zoomqt

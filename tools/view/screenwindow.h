@@ -1,0 +1,27 @@
+// The live window (SDL2): the screen scaled by the largest whole factor that
+// fits, aspect kept, centred on black; refreshed at the display's rate.
+// Esc, Q or closing the window ends it; S saves a screenshot PNG.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/screenreader.h"
+
+namespace zoomqt {
+
+class screenwindow {
+ public:
+  // Opens a window sized for the display; nullptr with *why when there is
+  // no display to open it on.
+  static std::unique_ptr<screenwindow> open(std::string* why);
+  virtual ~screenwindow() = default;
+
+  // Shows one refresh of the screen (black while screen is null) under the
+  // given title and handles the user's keys. With live false nothing is
+  // expected to change and the window sleeps until an event or a moment has
+  // passed. Answers false once the user has asked to close the window.
+  virtual bool show(const screensnapshot* screen, const std::string& title, bool live) = 0;
+};
+
+}  // namespace zoomqt

@@ -1,0 +1,48 @@
+// One run of zoomqt on a fresh shared screen, started by the viewer: the
+// program beside the viewer's own executable, in the current directory,
+// with ZOOMQT_SCREEN naming a new screen file. The viewer never waits on it
+// except when asked to.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace zoomqt {
+
+class watchedrun {
+ public:
+  watchedrun() = default;
+  watchedrun(const watchedrun&) = delete;
+  watchedrun& operator=(const watchedrun&) = delete;
+  // Waits for a run still going, then removes the screen file unless kept.
+  ~watchedrun();
+
+  // Creates the screen file and starts the program; false with *why on failure.
+  bool start(std::string* why);
+  const std::string& screenpath() const { return screen; }
+  void keepscreen() { keep = true; }
+
+  // The wait status (as waitpid gives it) once the program has ended;
+  // poll asks without waiting. Only after a successful start.
+  std::optional<int> poll();
+  int wait();
+
+ private:
+  std::string screen;
+  pid_t child = -1;
+  std::optional<int> status;
+  bool keep = false;
+};
+
+// The directory of the running executable, from /proc/self/exe.
+std::string executabledirectory();
+
+// The text the viewer shows for an ended run: "status 0", "killed by signal 9".
+std::string describestatus(int waitstatus);
+
+// The ended program's status as a shell reports it: a signal n as 128 + n.
+int exitcodeof(int waitstatus);
+
+}  // namespace zoomqt
