@@ -7,7 +7,7 @@
 #include "app/zoomsequence.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
-#include "memoryfiles.h"
+#include "memoryfilesystem.h"
 
 namespace zoomqt {
 
@@ -21,16 +21,16 @@ framepixels currentpane(const std::uint8_t* screen) {
   return f;
 }
 
-void takefiles(codedrun& run, memoryfilesystem& files) {
-  run.stream = files.closed.at(STREAMFILE);
-  run.keyframe = files.closed.at(KEYFRAMEFILE);
-  run.sizes = files.closed.at(SIZEFILE);
+void takefiles(codedrun& run, testkit::memoryfilesystem& files) {
+  run.stream = files.contents(STREAMFILE);
+  run.keyframe = files.contents(KEYFRAMEFILE);
+  run.sizes = files.contents(SIZEFILE);
 }
 
 }  // namespace
 
 codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& rendered) {
-  memoryfilesystem files;
+  testkit::memoryfilesystem files;
   codingstage coding;
   coding.files = &files;
   graphics g;
@@ -53,7 +53,7 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
 }
 
 codedrun runzoom() {
-  memoryfilesystem files;
+  testkit::memoryfilesystem files;
   zoomrun zoom;
   zoom.coding.files = &files;
   codedrun run;

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "coding/bitwriter.h"
-#include "support/memoryfilesystem.h"
+#include "memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
@@ -19,7 +19,7 @@ class BitWriter : public ::testing::Test {
   void bits(std::initializer_list<int> values) {
     for (int v : values) putbit(w, stream, static_cast<std::uint16_t>(v));
   }
-  testing::memoryfilesystem files;
+  testkit::memoryfilesystem files;
   outputfile stream;
   bitwriter w;
 };

@@ -10,7 +10,7 @@
 #include "coding/quadtree.h"
 #include "coding/residual.h"
 #include "display/pane.h"
-#include "memoryfiles.h"
+#include "memoryfilesystem.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> codeblock(const pixelmap& pixels) {
   setupscreen(g);
   for (const auto& [at, v] : pixels)
     putpanepixel(g, static_cast<std::int16_t>(at.first), static_cast<std::int16_t>(at.second), v, RESIDUALPANE);
-  memoryfilesystem files;
+  testkit::memoryfilesystem files;
   {
     outputfile stream;
     stream.open(files, "block");
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> codeblock(const pixelmap& pixels) {
     putbit(w, stream, BITFLUSH);
     stream.close();
   }
-  return files.closed.at("block");
+  return files.contents("block");
 }
 
 pixelmap noiseblock(int seed, int percent, int lowest, int highest) {

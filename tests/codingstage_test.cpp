@@ -4,7 +4,7 @@
 #include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
-#include "support/memoryfilesystem.h"
+#include "memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
@@ -21,7 +21,7 @@ class CodingStage : public ::testing::Test {
         putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), value(x, y), pane);
   }
   graphics g;
-  testing::memoryfilesystem files;
+  testkit::memoryfilesystem files;
   codingstage coding;
 };
 

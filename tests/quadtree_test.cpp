@@ -7,7 +7,7 @@
 #include "app/setupscreen.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
-#include "support/memoryfilesystem.h"
+#include "memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
@@ -34,7 +34,7 @@ class Quadtree : public ::testing::Test {
     return files.contents("CODE");
   }
   graphics g;
-  testing::memoryfilesystem files;
+  testkit::memoryfilesystem files;
   outputfile stream;
   bitwriter w;
 };
@@ -44,7 +44,7 @@ std::vector<unsigned char> codealone(const std::function<void(graphics&)>& draw)
   graphics g;
   setupscreen(g);
   draw(g);
-  testing::memoryfilesystem fs;
+  testkit::memoryfilesystem fs;
   outputfile out;
   out.open(fs, "BLOCK");
   bitwriter w;

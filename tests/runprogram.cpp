@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zoomqt::testing {
+namespace zoomqt::testkit {
 
 started startprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                      const std::string& screen, const std::vector<std::string>& unset) {
@@ -55,4 +55,4 @@ std::string freshdirectory(const std::string& name) {
   return dir.string();
 }
 
-}  // namespace zoomqt::testing
+}  // namespace zoomqt::testkit

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zoomqt::testing {
+namespace zoomqt::testkit {
 
 struct started {
   pid_t pid = -1;
@@ -27,4 +27,4 @@ std::string readwhole(const std::string& path);
 // A fresh empty directory under the system's temporary directory.
 std::string freshdirectory(const std::string& name);
 
-}  // namespace zoomqt::testing
+}  // namespace zoomqt::testkit

@@ -67,7 +67,7 @@ TEST(ExpandComponent, EndsAreExactAndEveryValueIsTheNearest) {
 class ScreenPng : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testing::freshdirectory("png");
+    dir = testkit::freshdirectory("png");
     for (int k = 0; k < 256; ++k)
       screen.palette[k] = {static_cast<std::uint8_t>(k % 64), static_cast<std::uint8_t>(63 - k % 64),
                            static_cast<std::uint8_t>(k / 4)};
@@ -110,7 +110,7 @@ TEST_F(ScreenPng, NewNamesNeverReplaceAFile) {
   ASSERT_TRUE(writenewscreenpng(screen, dir, "shot", &second, &why)) << why;
   EXPECT_EQ(first, dir + "/shot-002.png");
   EXPECT_EQ(second, dir + "/shot-003.png");
-  EXPECT_EQ(testing::readwhole(dir + "/shot-001.png"), "kept");
+  EXPECT_EQ(testkit::readwhole(dir + "/shot-001.png"), "kept");
   expectscreen(second);
 }
 
@@ -125,9 +125,9 @@ class ViewerPng : public ScreenPng {
  protected:
   int view(const std::vector<std::string>& args, std::string* said = nullptr,
            const std::string& program = ZOOMQT_VIEW_PROGRAM, const std::vector<std::string>& unset = {}) {
-    const auto p = testing::startprogram(program, args, dir, "", unset);
-    const int status = testing::waitprogram(p);
-    if (said) *said = testing::readwhole(p.output);
+    const auto p = testkit::startprogram(program, args, dir, "", unset);
+    const int status = testkit::waitprogram(p);
+    if (said) *said = testkit::readwhole(p.output);
     return status;
   }
 };

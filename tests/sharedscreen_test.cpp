@@ -18,7 +18,7 @@ namespace {
 
 class ScreenFile : public ::testing::Test {
  protected:
-  void SetUp() override { path = testing::freshdirectory("screenfile") + "/screen"; }
+  void SetUp() override { path = testkit::freshdirectory("screenfile") + "/screen"; }
   void TearDown() override { std::filesystem::remove_all(std::filesystem::path(path).parent_path()); }
 
   // A screen opened on the shared store at path.
@@ -62,7 +62,7 @@ TEST_F(ScreenFile, ReaderSeesWhatTheWriterDrewAndTheHeaderDescribesIt) {
   }
 
   // The fixed layout, byte by byte as a program in another language reads it.
-  const std::string bytes = testing::readwhole(path);
+  const std::string bytes = testkit::readwhole(path);
   ASSERT_EQ(bytes.size(), SCREENFILESIZE);
   auto word = [&](std::size_t at) {
     std::uint32_t v;
@@ -131,11 +131,11 @@ TEST_F(ScreenFile, LastStateStaysInTheFileAfterTheWriterEnds) {
 TEST_F(ScreenFile, SecondWriterIsRefusedAndTouchesNothing) {
   auto g = openshared();
   drawpattern(*g);
-  const std::string before = testing::readwhole(path);
+  const std::string before = testkit::readwhole(path);
   std::string why;
   EXPECT_FALSE(makesharedscreen(path, &why));
   EXPECT_EQ(why, "in use by another program");
-  EXPECT_EQ(testing::readwhole(path), before);
+  EXPECT_EQ(testkit::readwhole(path), before);
   g.reset();
   EXPECT_TRUE(makesharedscreen(path, &why)) << "the lock is released when the writer ends";
 }
@@ -143,7 +143,7 @@ TEST_F(ScreenFile, SecondWriterIsRefusedAndTouchesNothing) {
 TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFile) {
   auto g = openshared();
   g.reset();
-  const std::string good = testing::readwhole(path);
+  const std::string good = testkit::readwhole(path);
   struct corruption {
     const char* what;
     std::size_t at;  // byte changed, or the length kept when cut
@@ -168,7 +168,7 @@ TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFile) {
 }
 
 TEST(ScreenVariable, InitgraphPutsTheScreenInTheNamedFileOrRefusesIt) {
-  const std::string dir = testing::freshdirectory("variable");
+  const std::string dir = testkit::freshdirectory("variable");
   const std::string path = dir + "/screen";
   std::string why;
   auto holder = makesharedscreen(path, &why);

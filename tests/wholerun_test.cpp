@@ -26,12 +26,12 @@ struct wholeruns {
   bool secondstartedwhiledrawing = false;
 
   wholeruns() {
-    shareddir = testing::freshdirectory("shared");
-    privatedir = testing::freshdirectory("private");
-    seconddir = testing::freshdirectory("second");
+    shareddir = testkit::freshdirectory("shared");
+    privatedir = testkit::freshdirectory("private");
+    seconddir = testkit::freshdirectory("second");
     screen = shareddir + "/screen";
-    const auto first = testing::startprogram(ZOOMQT_PROGRAM, {}, shareddir, screen);
-    const auto plain = testing::startprogram(ZOOMQT_PROGRAM, {}, privatedir, "");
+    const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, shareddir, screen);
+    const auto plain = testkit::startprogram(ZOOMQT_PROGRAM, {}, privatedir, "");
     // Once the first run draws, a second one on the same screen. The first
     // is held still meanwhile, so it cannot end before the second tries,
     // however fast it runs.
@@ -41,12 +41,12 @@ struct wholeruns {
       if (!reader.open(screen, &why)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     kill(first.pid, SIGSTOP);
     secondstartedwhiledrawing = reader.isopen() && reader.state() == SCREENDRAWING;
-    const auto second = testing::startprogram(ZOOMQT_PROGRAM, {}, seconddir, screen);
-    secondstatus = testing::waitprogram(second);
-    secondsaid = testing::readwhole(second.output);
+    const auto second = testkit::startprogram(ZOOMQT_PROGRAM, {}, seconddir, screen);
+    secondstatus = testkit::waitprogram(second);
+    secondsaid = testkit::readwhole(second.output);
     kill(first.pid, SIGCONT);
-    sharedstatus = testing::waitprogram(first);
-    privatestatus = testing::waitprogram(plain);
+    sharedstatus = testkit::waitprogram(first);
+    privatestatus = testkit::waitprogram(plain);
   }
   ~wholeruns() {
     for (const auto& d : {shareddir, privatedir, seconddir}) std::filesystem::remove_all(d);
@@ -57,9 +57,9 @@ void expectsameoutput(const wholeruns& r) {
   EXPECT_EQ(r.sharedstatus, 0);
   EXPECT_EQ(r.privatestatus, 0);
   for (const char* name : OUTPUTS) {
-    const std::string shared = testing::readwhole(r.shareddir + "/" + name);
+    const std::string shared = testkit::readwhole(r.shareddir + "/" + name);
     EXPECT_FALSE(shared.empty()) << name;
-    EXPECT_EQ(shared, testing::readwhole(r.privatedir + "/" + name)) << name;
+    EXPECT_EQ(shared, testkit::readwhole(r.privatedir + "/" + name)) << name;
   }
 }
 

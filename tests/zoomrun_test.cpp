@@ -10,15 +10,15 @@
 #include "app/zoomsequence.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
-#include "support/memoryfilesystem.h"
+#include "memoryfilesystem.h"
 #include "support/tempdir.h"
 
 namespace zoomqt {
 namespace {
 
-using testing::failpoint;
-using testing::memoryfilesystem;
-using testing::tempdir;
+using testkit::failpoint;
+using testkit::memoryfilesystem;
+using testkit::tempdir;
 
 const std::string program = ZOOMQT_PROGRAM;
 const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
@@ -69,13 +69,13 @@ TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
 
 TEST(Program, LeavesTheReferenceFiles) {
   tempdir dir;
-  const int status = testing::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
+  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(testing::readtext(dir / "out.txt"), "");
-  EXPECT_EQ(testing::readtext(dir / "err.txt"), "");
+  EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
+  EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.006"), 36864u);
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 86u);
-  EXPECT_EQ(testing::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
+  EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
 }
 
 struct blockedfile {
@@ -98,10 +98,10 @@ TEST_P(ProgramCannotWrite, EndsWith255AndSaysWhy) {
     std::filesystem::create_symlink("/dev/full", dir / b.name);
   else
     std::filesystem::create_directory(dir / b.name);
-  const int status = testing::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
+  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(testing::readtext(dir / "out.txt"), "");
-  EXPECT_EQ(testing::readtext(dir / "err.txt"), "zoomqt: " + std::string(b.name) + ": " + b.reason + "\n");
+  EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
+  EXPECT_EQ(testkit::readtext(dir / "err.txt"), "zoomqt: " + std::string(b.name) + ": " + b.reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocked, ProgramCannotWrite,

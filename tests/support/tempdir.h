@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zoomqt::testing {
+namespace zoomqt::testkit {
 
 class tempdir {
  public:
@@ -49,4 +49,4 @@ inline int runcommand(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace zoomqt::testing
+}  // namespace zoomqt::testkit

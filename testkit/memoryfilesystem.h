@@ -14,7 +14,7 @@
 
 #include "coding/outputfile.h"
 
-namespace zoomqt::testing {
+namespace zoomqt::testkit {
 
 struct failpoint {
   enum class call { open, write, close };
@@ -55,4 +55,4 @@ class memoryfilesystem final : public filesystem {
   std::map<std::string, long> writes;
 };
 
-}  // namespace zoomqt::testing
+}  // namespace zoomqt::testkit

@@ -1,9 +1,9 @@
-#include "support/memoryfilesystem.h"
+#include "memoryfilesystem.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace zoomqt::testing {
+namespace zoomqt::testkit {
 
 memoryfilesystem::~memoryfilesystem() {
   for (auto& [f, file] : files) {
@@ -71,4 +71,4 @@ long memoryfilesystem::writecount(const std::string& name) const {
   return it == writes.end() ? 0 : it->second;
 }
 
-}  // namespace zoomqt::testing
+}  // namespace zoomqt::testkit
