@@ -1,0 +1,116 @@
+// The iteration of the numeric model (render/numeric.h) in plain double
+// operations, exact: every value it answers is bit for bit the value the
+// extended-format form gives, or it raises the lane's `rare` flag and the
+// caller redoes that step through the extended form.
+//
+// Written once over a lane type L (render/lanescalar.h, one double; or a
+// vector of doubles) so the scalar and the vector kernels are the same text.
+//
+// Why it is exact. Let V be an exact real and h = RN53(V) with V = h + l,
+// l a double (TwoProd by FMA, or TwoSum, gives such pairs exactly). While V
+// lies in the binade of h, the 64-bit grid there is g = ulp(h) / 2^11, and
+//   E(V) = h + RNg(l),   RNg(l) = (l + C) - C,   C = 1.5 * 2^52 * g,
+// because l + C lies in [2^52 g, 2^53 g) whose spacing is g, C / g is even
+// and h / g is even, so ties go to the same even neighbour in both. Then
+//   D(E(V)) = fl(h + RNg(l)),
+// one correctly rounded double addition of the exact 64-bit value. V leaves
+// the binade of h only when h is a power of two and l != 0 pulls it below:
+// that is `rare`.
+//
+// A step from z = x + iy (|x|, |y| >= 2^-200, so nothing is subnormal):
+//   A = E(x*x) = h1 + a1, B = E(y*y) = h2 + a2, E(x*y) = h3 + a3.
+//   zi' = D(E(2 E(xy))) = 2 fl(h3 + a3)        (doubling is exact)
+//   zr' = D(E(A - B)): with (s, e) = TwoSum(h1, -h2), A - B = s + e + a1 - a2.
+//     e, a1, a2 are multiples of G = min(g1, g2); in units of G their sizes
+//     are below 2^(d + 12), d the exponent distance of h1 and h2. With
+//     d <= 38 (else `rare`) every partial sum is exact, so t = (a1 - a2) + e
+//     is exact, (rh, rl) = TwoSum(s, t) is A - B exactly and
+//     zr' = fl(rh + RNg(rl)).
+//   zr'' = D(E(cr + zr')), zi'' = D(E(ci + zi')): TwoSum and the same rule.
+// The escape test E(E(x*x) + E(y*y)) > 10: t = fl(h1 + h2) is within 2^-47
+// of A + B near 10, and the extended sum within 2^-61 of it, so t decides
+// unless |t - 10| <= 2^-40 (`rare`).
+#pragma once
+
+namespace zoomqt {
+// Internal linkage: this header is compiled under different instruction sets
+// in different files, and their copies must never be merged.
+namespace {
+namespace exactstep {
+
+template <class L>
+struct products {
+  using real = typename L::real;
+  real h1, l1, h2, l2, h3, l3;  // x*x, y*y, x*y as exact pairs h + l
+};
+
+template <class L>
+inline products<L> squareproducts(typename L::real x, typename L::real y) {
+  products<L> p;
+  p.h1 = x * x;
+  p.l1 = L::fma(x, x, -p.h1);
+  p.h2 = y * y;
+  p.l2 = L::fma(y, y, -p.h2);
+  p.h3 = x * y;
+  p.l3 = L::fma(x, y, -p.h3);
+  return p;
+}
+
+// RNg(l) for the exact value h + l, g the 64-bit grid in the binade of h.
+template <class L>
+inline typename L::real roundtail(typename L::real h, typename L::real l) {
+  using real = typename L::real;
+  const real c = L::binade(h) * real(0x1.8p-11);
+  return (l + c) - c;
+}
+
+// h + l may lie below the binade of h, where the grid is finer.
+template <class L>
+inline typename L::mask belowbinade(typename L::real h, typename L::real l) {
+  return L::nosignificand(h) & L::notzero(l);
+}
+
+// s + e == a + b exactly, s = fl(a + b).
+template <class L>
+inline void twosum(typename L::real a, typename L::real b, typename L::real& s, typename L::real& e) {
+  s = a + b;
+  const auto bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+
+// z <- z^2 + c from z = (x, y) with its products p. Lanes where this form
+// cannot vouch for the result are set in `rare`; their z is to be redone.
+template <class L>
+inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
+                 const products<L>& p, typename L::mask& rare) {
+  using real = typename L::real;
+  const real tiny(0x1p-200), spread(0x1p38);
+  rare = L::less(L::abs(zr), tiny) | L::less(L::abs(zi), tiny) | L::less(p.h1 * spread, p.h2) |
+         L::less(p.h2 * spread, p.h1) | belowbinade<L>(p.h1, p.l1) | belowbinade<L>(p.h2, p.l2) |
+         belowbinade<L>(p.h3, p.l3);
+  const real a1 = roundtail<L>(p.h1, p.l1), a2 = roundtail<L>(p.h2, p.l2), a3 = roundtail<L>(p.h3, p.l3);
+  const real im2 = (p.h3 + a3) * real(2.0);
+  real s, e, rh, rl;
+  twosum<L>(p.h1, -p.h2, s, e);
+  twosum<L>(s, (a1 - a2) + e, rh, rl);
+  const real re2 = rh + roundtail<L>(rh, rl);
+  real sr, er, si, ei;
+  twosum<L>(cr, re2, sr, er);
+  twosum<L>(ci, im2, si, ei);
+  zr = sr + roundtail<L>(sr, er);
+  zi = si + roundtail<L>(si, ei);
+  rare = rare | belowbinade<L>(rh, rl) | belowbinade<L>(sr, er) | belowbinade<L>(si, ei);
+}
+
+// The escape test of z from its products; `rare` where too close to decide.
+template <class L>
+inline typename L::mask escapes(const products<L>& p, typename L::mask& rare) {
+  using real = typename L::real;
+  const real t = p.h1 + p.h2;
+  rare = L::less(L::abs(t - real(10.0)), real(0x1p-40)) | L::equal(L::abs(t - real(10.0)), real(0x1p-40));
+  return L::less(real(10.0), t);
+}
+
+}  // namespace exactstep
+}  // namespace
+}  // namespace zoomqt
