@@ -14,22 +14,26 @@
 // and h / g is even, so ties go to the same even neighbour in both. Then
 //   D(E(V)) = fl(h + RNg(l)),
 // one correctly rounded double addition of the exact 64-bit value. V leaves
-// the binade of h only when h is a power of two and l != 0 pulls it below:
-// that is `rare`.
+// the binade of h only when h = 2^k and l pulls V below it, where the grid
+// is g / 2; there |l| <= 2^9 g, and both grids put V on the same side of
+// the one double midpoint in reach, 2^k - 2^9 g, or on it (a tie that goes
+// to 2^k either way). So D(E(V)) = fl(h + RNg(l)) always; only where E(V)
+// itself is used must h not be a power of two (else `rare`).
 //
-// A step from z = x + iy (|x|, |y| >= 2^-200, so nothing is subnormal):
+// A step from z = x + iy, with |x|^2 + |y|^2 >= 2^-400 and the two squares
+// within 2^38 of each other (else `rare`), so nothing is subnormal:
 //   A = E(x*x) = h1 + a1, B = E(y*y) = h2 + a2, E(x*y) = h3 + a3.
 //   zi' = D(E(2 E(xy))) = 2 fl(h3 + a3)        (doubling is exact)
 //   zr' = D(E(A - B)): with (s, e) = TwoSum(h1, -h2), A - B = s + e + a1 - a2.
 //     e, a1, a2 are multiples of G = min(g1, g2); in units of G their sizes
-//     are below 2^(d + 12), d the exponent distance of h1 and h2. With
-//     d <= 38 (else `rare`) every partial sum is exact, so t = (a1 - a2) + e
-//     is exact, (rh, rl) = TwoSum(s, t) is A - B exactly and
-//     zr' = fl(rh + RNg(rl)).
+//     are below 2^(d + 12), d <= 38 the exponent distance of h1 and h2, so
+//     every partial sum is exact: t = (a1 - a2) + e is exact,
+//     (rh, rl) = TwoSum(s, t) is A - B exactly and zr' = fl(rh + RNg(rl)).
+//     A and B are used exactly here: h1, h2 powers of two are `rare`.
 //   zr'' = D(E(cr + zr')), zi'' = D(E(ci + zi')): TwoSum and the same rule.
 // The escape test E(E(x*x) + E(y*y)) > 10: t = fl(h1 + h2) is within 2^-47
 // of A + B near 10, and the extended sum within 2^-61 of it, so t decides
-// unless |t - 10| <= 2^-40 (`rare`).
+// unless |t - 10| < 2^-40 (`rare`).
 #pragma once
 
 namespace zoomqt {
@@ -48,11 +52,11 @@ template <class L>
 inline products<L> squareproducts(typename L::real x, typename L::real y) {
   products<L> p;
   p.h1 = x * x;
-  p.l1 = L::fma(x, x, -p.h1);
+  p.l1 = L::fms(x, x, p.h1);
   p.h2 = y * y;
-  p.l2 = L::fma(y, y, -p.h2);
+  p.l2 = L::fms(y, y, p.h2);
   p.h3 = x * y;
-  p.l3 = L::fma(x, y, -p.h3);
+  p.l3 = L::fms(x, y, p.h3);
   return p;
 }
 
@@ -62,12 +66,6 @@ inline typename L::real roundtail(typename L::real h, typename L::real l) {
   using real = typename L::real;
   const real c = L::binade(h) * real(0x1.8p-11);
   return (l + c) - c;
-}
-
-// h + l may lie below the binade of h, where the grid is finer.
-template <class L>
-inline typename L::mask belowbinade(typename L::real h, typename L::real l) {
-  return L::nosignificand(h) & L::notzero(l);
 }
 
 // s + e == a + b exactly, s = fl(a + b).
@@ -84,10 +82,10 @@ template <class L>
 inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
                  const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
-  const real tiny(0x1p-200), spread(0x1p38);
-  rare = L::less(L::abs(zr), tiny) | L::less(L::abs(zi), tiny) | L::less(p.h1 * spread, p.h2) |
-         L::less(p.h2 * spread, p.h1) | belowbinade<L>(p.h1, p.l1) | belowbinade<L>(p.h2, p.l2) |
-         belowbinade<L>(p.h3, p.l3);
+  const real tiny(0x1p-400), spread(0x1p38);
+  // A positive h is a power of two when it is its own binade.
+  rare = L::less(p.h1 + p.h2, tiny) | L::less(p.h1 * spread, p.h2) | L::less(p.h2 * spread, p.h1) |
+         L::equal(L::binade(p.h1), p.h1) | L::equal(L::binade(p.h2), p.h2);
   const real a1 = roundtail<L>(p.h1, p.l1), a2 = roundtail<L>(p.h2, p.l2), a3 = roundtail<L>(p.h3, p.l3);
   const real im2 = (p.h3 + a3) * real(2.0);
   real s, e, rh, rl;
@@ -99,7 +97,6 @@ inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr
   twosum<L>(ci, im2, si, ei);
   zr = sr + roundtail<L>(sr, er);
   zi = si + roundtail<L>(si, ei);
-  rare = rare | belowbinade<L>(rh, rl) | belowbinade<L>(sr, er) | belowbinade<L>(si, ei);
 }
 
 // The escape test of z from its products; `rare` where too close to decide.
@@ -107,7 +104,7 @@ template <class L>
 inline typename L::mask escapes(const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
   const real t = p.h1 + p.h2;
-  rare = L::less(L::abs(t - real(10.0)), real(0x1p-40)) | L::equal(L::abs(t - real(10.0)), real(0x1p-40));
+  rare = L::less(L::abs(t - real(10.0)), real(0x1p-40));
   return L::less(real(10.0), t);
 }
 

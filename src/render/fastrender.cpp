@@ -32,18 +32,13 @@ namespace zoomqt {
 
 namespace {
 
-// Orbits per task: small enough that no thread waits long on a slow one.
-constexpr std::size_t CHUNK = 16;
-
+// Every thread works through the one queue of the list.
 void advanceparallel(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound) {
-  const auto chunks = static_cast<std::int64_t>((count + CHUNK - 1) / CHUNK);
+  orbitqueue queue{list, count, 0};
   orbit* orbits = work.orbits.data();
   const orbitkernel kernel = work.kernel;
-#pragma omp parallel for schedule(dynamic, 1)
-  for (std::int64_t c = 0; c < chunks; ++c) {
-    const std::size_t first = static_cast<std::size_t>(c) * CHUNK;
-    kernel(orbits, list + first, std::min(CHUNK, count - first), bound);
-  }
+#pragma omp parallel
+  kernel(orbits, queue, bound);
 }
 
 // The bound for orbits still open when the cap has come to K.

@@ -26,18 +26,13 @@ struct avx2 {
     friend real operator-(real a) { return _mm256_xor_pd(a.v, _mm256_set1_pd(-0.0)); }
   };
 
-  static real fma(real a, real b, real c) { return _mm256_fmadd_pd(a.v, b.v, c.v); }
+  static real fms(real a, real b, real c) { return _mm256_fmsub_pd(a.v, b.v, c.v); }
   static real binade(real a) {
     return _mm256_and_pd(a.v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
-  }
-  static mask nosignificand(real a) {
-    const __m256i bits = _mm256_and_si256(_mm256_castpd_si256(a.v), _mm256_set1_epi64x(0x000FFFFFFFFFFFFF));
-    return {_mm256_castsi256_pd(_mm256_cmpeq_epi64(bits, _mm256_setzero_si256()))};
   }
   static real abs(real a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v); }
   static mask less(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
   static mask equal(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
-  static mask notzero(real a) { return {_mm256_cmp_pd(a.v, _mm256_setzero_pd(), _CMP_NEQ_UQ)}; }
   static bool any(mask m) { return _mm256_movemask_pd(m.v) != 0; }
   static int bits(mask m) { return _mm256_movemask_pd(m.v); }
   static real select(mask m, real a, real b) { return _mm256_blendv_pd(b.v, a.v, m.v); }

@@ -18,15 +18,12 @@ struct scalar {
   using real = double;
   using mask = bool;
 
-  static real fma(real a, real b, real c) { return std::fma(a, b, c); }
+  static real fms(real a, real b, real c) { return std::fma(a, b, -c); }  // a * b - c, one rounding
   // 2^floor(log2 |a|) for a normal a, 0 for 0.
   static real binade(real a) { return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & 0x7FF0000000000000u); }
-  // True when a is 0 or a signed power of two.
-  static mask nosignificand(real a) { return (std::bit_cast<std::uint64_t>(a) & 0x000FFFFFFFFFFFFFu) == 0; }
   static real abs(real a) { return std::fabs(a); }
   static mask less(real a, real b) { return a < b; }
   static mask equal(real a, real b) { return a == b; }
-  static mask notzero(real a) { return a != 0.0; }
   static bool any(mask m) { return m; }
 };
 

@@ -11,8 +11,13 @@ void modelstep(double& zr, double& zi, double cr, double ci) { iteratestep(zr, z
 
 bool modelescaped(double zr, double zi) { return escaped(zr, zi); }
 
-void advanceorbits(orbit* orbits, const std::int32_t* list, std::size_t count, std::int32_t bound) {
-  for (std::size_t i = 0; i < count; ++i) advanceone<lanes::scalar>(orbits[list[i]], bound);
+std::int32_t orbitqueue::take() {
+  const std::size_t k = __atomic_fetch_add(&next, 1, __ATOMIC_RELAXED);
+  return k < count ? list[k] : -1;
+}
+
+void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+  for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) advanceone<lanes::scalar>(orbits[i], bound);
 }
 
 orbitkernel bestorbitkernel() {

@@ -26,17 +26,28 @@ struct orbit {
 // Starts the orbit of c: z = 0, no iteration yet.
 inline orbit startorbit(double cr, double ci) { return orbit{cr, ci, 0.0, 0.0, 0, orbitstate::open}; }
 
-// Advances every open orbit named in list (indices into orbits) until it
-// escapes, is proved captive, or has been tested at count bound. The result
-// of each orbit is a function of c and bound alone.
-using orbitkernel = void (*)(orbit* orbits, const std::int32_t* list, std::size_t count, std::int32_t bound);
+// The orbits a kernel works through, shared by all threads of a frame: each
+// takes the next entry with an atomic increment, so no thread is idle while
+// there is work left, and which thread does which orbit changes no result.
+struct orbitqueue {
+  const std::int32_t* list = nullptr;  // indices into the orbits
+  std::size_t count = 0;
+  std::size_t next = 0;  // advanced atomically by take
+  // The next orbit's index, or -1 when the list is used up.
+  std::int32_t take();
+};
+
+// Advances every open orbit it takes from the queue until it escapes, is
+// proved captive, or has been tested at count bound. The result of each
+// orbit is a function of c and bound alone.
+using orbitkernel = void (*)(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 
 // The portable kernel: the exact double form one orbit at a time.
-void advanceorbits(orbit* orbits, const std::int32_t* list, std::size_t count, std::int32_t bound);
+void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 
-// Four orbits at a time in AVX2 registers with FMA; x86-64 only, and only to
-// be called where the processor has both (see bestorbitkernel).
-void advanceorbitsavx2(orbit* orbits, const std::int32_t* list, std::size_t count, std::int32_t bound);
+// Eight orbits at a time in AVX2 registers with FMA; x86-64 only, and only
+// to be called where the processor has both (see bestorbitkernel).
+void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 
 // The fastest kernel this processor runs. All answer the same results.
 orbitkernel bestorbitkernel();

@@ -1,6 +1,9 @@
-// The orbit kernel in AVX2 registers: four orbits side by side, each lane
-// refilled from the list as soon as its orbit is done. Built with AVX2 and
-// FMA for this file only and called only where the processor has them.
+// The orbit kernel in AVX2 registers: GROUPS vectors of four orbits side by
+// side, independent, so that one vector's long chain of dependent roundings
+// overlaps the others'. A lane is refilled from the list as soon as its
+// orbit is done; once the list is used up, idle lanes shadow a live one.
+// Built with AVX2 and FMA for this file only, and called only where the
+// processor has them.
 //
 // The step is the same text as the portable kernel's (render/exactstep.h);
 // a lane the exact double form flags is redone through the extended model,
@@ -20,21 +23,22 @@ namespace {
 
 using V = lanes::avx2;
 using real = V::real;
-constexpr int LANES = 4;
+constexpr int WIDTH = 4;
+constexpr int GROUPS = 2;
+constexpr int LANES = WIDTH * GROUPS;
 
-// The four lanes' state, spilled to memory when lanes change hands.
+// The lanes' state, spilled to memory when lanes change hands. A lane's
+// saved z is an earlier value of its orbit (Brent's cycle test), or NaN,
+// which equals nothing, right after the lane is filled.
 struct lanestate {
-  alignas(32) double zr[LANES], zi[LANES], cr[LANES], ci[LANES];
-  alignas(32) double savedr[LANES], savedi[LANES], n[LANES], power[LANES], lambda[LANES];
+  alignas(32) double zr[LANES], zi[LANES], cr[LANES], ci[LANES], savedr[LANES], savedi[LANES], n[LANES];
   std::int32_t slot[LANES];  // orbit index, or -1 for an idle lane
 };
 
 // Takes the next open orbit that is not already done at its first test;
-// answers false when the list is exhausted.
-bool filllane(lanestate& s, int lane, orbit* orbits, const std::int32_t* list, std::size_t count,
-              std::size_t& next, std::int32_t bound) {
-  while (next < count) {
-    const std::int32_t i = list[next++];
+// answers false when the list is used up.
+bool filllane(lanestate& s, int lane, orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+  for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) {
     orbit& o = orbits[i];
     if (o.state != orbitstate::open || o.n >= bound) continue;
     if (o.n == 0) {
@@ -46,11 +50,9 @@ bool filllane(lanestate& s, int lane, orbit* orbits, const std::int32_t* list, s
     s.zi[lane] = o.zi;
     s.cr[lane] = o.cr;
     s.ci[lane] = o.ci;
-    s.savedr[lane] = o.zr;
-    s.savedi[lane] = o.zi;
+    s.savedr[lane] = __builtin_nan("");
+    s.savedi[lane] = __builtin_nan("");
     s.n[lane] = o.n;
-    s.power[lane] = 1;
-    s.lambda[lane] = 0;
     s.slot[lane] = i;
     return true;
   }
@@ -58,94 +60,144 @@ bool filllane(lanestate& s, int lane, orbit* orbits, const std::int32_t* list, s
   return false;
 }
 
+// Gives every idle lane a live lane to shadow: the same orbit computed twice,
+// so it brings no steps of its own to the extended model; its result is
+// dropped. Answers false when no lane is live.
+bool shadowidle(lanestate& s) {
+  int live = -1;
+  for (int k = 0; k < LANES; ++k)
+    if (s.slot[k] >= 0) live = k;
+  if (live < 0) return false;
+  for (int k = 0; k < LANES; ++k)
+    if (s.slot[k] < 0) {
+      s.zr[k] = s.zr[live];
+      s.zi[k] = s.zi[live];
+      s.cr[k] = s.cr[live];
+      s.ci[k] = s.ci[live];
+      s.savedr[k] = s.savedr[live];
+      s.savedi[k] = s.savedi[live];
+      s.n[k] = s.n[live];
+    }
+  return true;
+}
+
+// Redoes the flagged lanes' step from (xr, xi) through the extended model.
+void redosteps(int flagged, real& zr, real& zi, real xr, real xi, real cr, real ci) {
+  alignas(32) double r[WIDTH], i[WIDTH], x[WIDTH], y[WIDTH], a[WIDTH], b[WIDTH];
+  _mm256_store_pd(r, zr.v);
+  _mm256_store_pd(i, zi.v);
+  _mm256_store_pd(x, xr.v);
+  _mm256_store_pd(y, xi.v);
+  _mm256_store_pd(a, cr.v);
+  _mm256_store_pd(b, ci.v);
+  for (int k = 0; k < WIDTH; ++k)
+    if (flagged & (1 << k)) {
+      r[k] = x[k];
+      i[k] = y[k];
+      modelstep(r[k], i[k], a[k], b[k]);
+    }
+  zr = _mm256_load_pd(r);
+  zi = _mm256_load_pd(i);
+}
+
+// The escape bits of the lanes, the flagged ones decided by the model.
+int redoescapes(int flagged, int outbits, real zr, real zi) {
+  alignas(32) double r[WIDTH], i[WIDTH];
+  _mm256_store_pd(r, zr.v);
+  _mm256_store_pd(i, zi.v);
+  for (int k = 0; k < WIDTH; ++k)
+    if (flagged & (1 << k)) outbits = modelescaped(r[k], i[k]) ? outbits | (1 << k) : outbits & ~(1 << k);
+  return outbits;
+}
+
 }  // namespace
 
-void advanceorbitsavx2(orbit* orbits, const std::int32_t* list, std::size_t count, std::int32_t bound) {
+void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
   lanestate s;
-  std::size_t next = 0;
-  int live = 0;
-  for (int k = 0; k < LANES; ++k) live += filllane(s, k, orbits, list, count, next, bound) ? 1 : 0;
-  const real limit(static_cast<double>(bound)), one(1.0), two(2.0), zero(0.0);
-  while (live == LANES) {
-    real zr = _mm256_load_pd(s.zr), zi = _mm256_load_pd(s.zi);
-    const real cr = _mm256_load_pd(s.cr), ci = _mm256_load_pd(s.ci);
-    real savedr = _mm256_load_pd(s.savedr), savedi = _mm256_load_pd(s.savedi);
-    real n = _mm256_load_pd(s.n), power = _mm256_load_pd(s.power), lambda = _mm256_load_pd(s.lambda);
-    auto p = exactstep::squareproducts<V>(zr, zi);
-    int done = 0;
-    while (done == 0) {
-      V::mask rare;
-      const real xr = zr, xi = zi;
-      exactstep::step<V>(zr, zi, cr, ci, p, rare);
-      if (V::any(rare)) {
-        const int flagged = V::bits(rare);
-        alignas(32) double r[LANES], i[LANES], x[LANES], y[LANES], a[LANES], b[LANES];
-        _mm256_store_pd(r, zr.v);
-        _mm256_store_pd(i, zi.v);
-        _mm256_store_pd(x, xr.v);
-        _mm256_store_pd(y, xi.v);
-        _mm256_store_pd(a, cr.v);
-        _mm256_store_pd(b, ci.v);
-        for (int k = 0; k < LANES; ++k)
-          if (flagged & (1 << k)) {
-            r[k] = x[k];
-            i[k] = y[k];
-            modelstep(r[k], i[k], a[k], b[k]);
-          }
-        zr = _mm256_load_pd(r);
-        zi = _mm256_load_pd(i);
+  for (int k = 0; k < LANES; ++k) filllane(s, k, orbits, queue, bound);
+  const real limit(static_cast<double>(bound)), one(1.0);
+  // Brent's schedule, shared by all lanes: saved z is renewed after 1, 2, 4,
+  // ... steps of this call. Any earlier value of the orbit serves.
+  std::int64_t steps = 0, renew = 1;
+  while (shadowidle(s)) {
+    real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS], n[GROUPS];
+    for (int v = 0; v < GROUPS; ++v) {
+      zr[v] = _mm256_load_pd(s.zr + WIDTH * v);
+      zi[v] = _mm256_load_pd(s.zi + WIDTH * v);
+      savedr[v] = _mm256_load_pd(s.savedr + WIDTH * v);
+      savedi[v] = _mm256_load_pd(s.savedi + WIDTH * v);
+      n[v] = _mm256_load_pd(s.n + WIDTH * v);
+    }
+    int done[GROUPS], escapedbits[GROUPS], captivebits[GROUPS];
+    for (;;) {
+      // z of every lane has had n iterations; test it, then step. Each phase
+      // runs over all groups before any branch, so their chains overlap.
+      exactstep::products<V> p[GROUPS];
+      int rareout[GROUPS], anyrare = 0, anydone = 0;
+#pragma GCC unroll 4
+      for (int v = 0; v < GROUPS; ++v) {
+        p[v] = exactstep::squareproducts<V>(zr[v], zi[v]);
+        V::mask rare;
+        escapedbits[v] = V::bits(exactstep::escapes<V>(p[v], rare));
+        rareout[v] = V::bits(rare);
+        anyrare |= rareout[v];
+        captivebits[v] = V::bits(V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
+        done[v] = captivebits[v] | V::bits(V::equal(n[v], limit));
       }
-      n = n + one;
-      p = exactstep::squareproducts<V>(zr, zi);
-      V::mask rareout;
-      int outbits = V::bits(exactstep::escapes<V>(p, rareout));
-      if (V::any(rareout)) {
-        const int flagged = V::bits(rareout);
-        alignas(32) double r[LANES], i[LANES];
-        _mm256_store_pd(r, zr.v);
-        _mm256_store_pd(i, zi.v);
-        for (int k = 0; k < LANES; ++k)
-          if (flagged & (1 << k)) outbits = modelescaped(r[k], i[k]) ? outbits | (1 << k) : outbits & ~(1 << k);
+      if (anyrare != 0)
+        for (int v = 0; v < GROUPS; ++v)
+          if (rareout[v] != 0) escapedbits[v] = redoescapes(rareout[v], escapedbits[v], zr[v], zi[v]);
+      for (int v = 0; v < GROUPS; ++v) {
+        done[v] |= escapedbits[v];
+        anydone |= done[v];
       }
-      const V::mask captive = V::equal(zr, savedr) & V::equal(zi, savedi);
-      lambda = lambda + one;
-      const V::mask save = V::equal(lambda, power);
-      savedr = V::select(save, zr, savedr);
-      savedi = V::select(save, zi, savedi);
-      power = V::select(save, power * two, power);
-      lambda = V::select(save, zero, lambda);
-      done = outbits | V::bits(captive | V::equal(n, limit));
-      if (done != 0) {
-        _mm256_store_pd(s.zr, zr.v);
-        _mm256_store_pd(s.zi, zi.v);
-        _mm256_store_pd(s.savedr, savedr.v);
-        _mm256_store_pd(s.savedi, savedi.v);
-        _mm256_store_pd(s.n, n.v);
-        _mm256_store_pd(s.power, power.v);
-        _mm256_store_pd(s.lambda, lambda.v);
-        const int escapedlanes = outbits, captivelanes = V::bits(captive);
-        for (int k = 0; k < LANES; ++k) {
-          if (!(done & (1 << k))) continue;
-          orbit& o = orbits[s.slot[k]];
-          o.zr = s.zr[k];
-          o.zi = s.zi[k];
-          o.n = static_cast<std::int32_t>(s.n[k]);
-          o.state = (escapedlanes & (1 << k))   ? orbitstate::escaped
-                    : (captivelanes & (1 << k)) ? orbitstate::captive
-                                                : orbitstate::open;
-          if (!filllane(s, k, orbits, list, count, next, bound)) --live;
+      if (anydone != 0) break;
+      if (++steps == renew) {
+        renew *= 2;
+        for (int v = 0; v < GROUPS; ++v) {
+          savedr[v] = zr[v];
+          savedi[v] = zi[v];
         }
       }
+      real xr[GROUPS], xi[GROUPS];
+      int rarestep[GROUPS];
+      anyrare = 0;
+#pragma GCC unroll 4
+      for (int v = 0; v < GROUPS; ++v) {
+        xr[v] = zr[v];
+        xi[v] = zi[v];
+        V::mask rare;
+        exactstep::step<V>(zr[v], zi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v), p[v],
+                           rare);
+        rarestep[v] = V::bits(rare);
+        anyrare |= rarestep[v];
+        n[v] = n[v] + one;
+      }
+      if (anyrare != 0)
+        for (int v = 0; v < GROUPS; ++v)
+          if (rarestep[v] != 0)
+            redosteps(rarestep[v], zr[v], zi[v], xr[v], xi[v], _mm256_load_pd(s.cr + WIDTH * v),
+                      _mm256_load_pd(s.ci + WIDTH * v));
     }
-  }
-  // The last few orbits one at a time, from where their lanes left them.
-  for (int k = 0; k < LANES; ++k) {
-    if (s.slot[k] < 0) continue;
-    orbit& o = orbits[s.slot[k]];
-    o.zr = s.zr[k];
-    o.zi = s.zi[k];
-    o.n = static_cast<std::int32_t>(s.n[k]);
-    advanceone<lanes::scalar>(o, bound);
+    for (int v = 0; v < GROUPS; ++v) {
+      _mm256_store_pd(s.zr + WIDTH * v, zr[v].v);
+      _mm256_store_pd(s.zi + WIDTH * v, zi[v].v);
+      _mm256_store_pd(s.savedr + WIDTH * v, savedr[v].v);
+      _mm256_store_pd(s.savedi + WIDTH * v, savedi[v].v);
+      _mm256_store_pd(s.n + WIDTH * v, n[v].v);
+    }
+    for (int k = 0; k < LANES; ++k) {
+      const int v = k / WIDTH, bit = 1 << (k % WIDTH);
+      if (!(done[v] & bit) || s.slot[k] < 0) continue;
+      orbit& o = orbits[s.slot[k]];
+      o.zr = s.zr[k];
+      o.zi = s.zi[k];
+      o.n = static_cast<std::int32_t>(s.n[k]);
+      o.state = (escapedbits[v] & bit)   ? orbitstate::escaped
+                : (captivebits[v] & bit) ? orbitstate::captive
+                                         : orbitstate::open;
+      filllane(s, k, orbits, queue, bound);
+    }
   }
 }
 
