@@ -65,13 +65,7 @@ void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
           (rows[x][y] | rows[x + 1][y] | rows[x + 2][y] | rows[x + 3][y] | rows[x + 4][y]) == 0;
 }
 
-std::int32_t firstbound(std::int16_t itercap) { return itercap - 1 + std::max(64, itercap / 2); }
-
-void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
-                     std::uint8_t pane) {
-  // The accumulators as renderframe advances them: row y's real part and
-  // column x's imaginary part.
-  double res[FRAMESIZE], ims[FRAMESIZE];
+void frameaxes(double a, double b, double r, double* res, double* ims) {
   const double step = todouble(extended(2.0) * r / extended(192.0));
   double re = todouble(extended(a) - r), im = todouble(extended(b) - r);
   for (int k = 0; k < FRAMESIZE; ++k) {
@@ -80,6 +74,14 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
     re = todouble(extended(step) + re);
     im = todouble(extended(step) + im);
   }
+}
+
+std::int32_t firstbound(std::int16_t itercap) { return itercap - 1 + std::max(64, itercap / 2); }
+
+void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
+                     std::uint8_t pane) {
+  double res[FRAMESIZE], ims[FRAMESIZE];
+  frameaxes(a, b, r, res, ims);
 
   std::uint8_t* skipped = work.skipped.data();
   if (state.skipinterior != 0)

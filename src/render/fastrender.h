@@ -35,6 +35,10 @@ struct fastrender {
 // the window around (x, y) is all 0.
 void interiorskipmask(const graphics& g, std::uint8_t* skipped);
 
+// The points of the frame as renderframe's accumulators reach them: row y
+// has real part res[y], column x imaginary part ims[x].
+void frameaxes(double a, double b, double r, double* res, double* ims);
+
 // The bound the orbits are first iterated to, for a frame entered with cap K.
 std::int32_t firstbound(std::int16_t itercap);
 

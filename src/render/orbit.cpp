@@ -20,6 +20,19 @@ void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
   for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) advanceone<lanes::scalar>(orbits[i], bound);
 }
 
+void exactsteps(const stepbatch& b) {
+  for (std::size_t k = 0; k < b.count; ++k) {
+    const auto p = exactstep::squareproducts<lanes::scalar>(b.zr[k], b.zi[k]);
+    bool rarestep = false, rareout = false;
+    b.escaped[k] = exactstep::escapes<lanes::scalar>(p, rareout);
+    double zr = b.zr[k], zi = b.zi[k];
+    exactstep::step<lanes::scalar>(zr, zi, b.cr[k], b.ci[k], p, rarestep);
+    b.outr[k] = zr;
+    b.outi[k] = zi;
+    b.rare[k] = static_cast<std::uint8_t>((rarestep ? 1 : 0) | (rareout ? 2 : 0));
+  }
+}
+
 orbitkernel bestorbitkernel() {
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return advanceorbitsavx2;

@@ -52,6 +52,20 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 // The fastest kernel this processor runs. All answer the same results.
 orbitkernel bestorbitkernel();
 
+// The exact double step and escape test (render/exactstep.h) over arrays,
+// for checking them against the model: for each k, z = (zr[k], zi[k]) and c
+// = (cr[k], ci[k]); the step's z goes to outr/outi and escaped[k] is the
+// test of the incoming z. rare[k] has bit 0 set when the step is left to the
+// model, bit 1 when the test is. The portable form and the AVX2 form.
+struct stepbatch {
+  const double *zr, *zi, *cr, *ci;
+  double *outr, *outi;
+  std::uint8_t *escaped, *rare;
+  std::size_t count;
+};
+void exactsteps(const stepbatch& b);
+void exactstepsavx2(const stepbatch& b);
+
 // One iteration and the escape test through the extended-format model, for
 // the steps the exact double form leaves to it.
 void modelstep(double& zr, double& zi, double cr, double ci);
