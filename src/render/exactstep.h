@@ -20,8 +20,8 @@
 // to 2^k either way). So D(E(V)) = fl(h + RNg(l)) always; only where E(V)
 // itself is used must h not be a power of two (else `rare`).
 //
-// A step from z = x + iy, with |x|^2 + |y|^2 >= 2^-400 and the two squares
-// within 2^38 of each other (else `rare`), so nothing is subnormal:
+// A step from z = x + iy, with both squares at least 2^-400 and within 2^38
+// of each other (else `rare`), so nothing is subnormal:
 //   A = E(x*x) = h1 + a1, B = E(y*y) = h2 + a2, E(x*y) = h3 + a3.
 //   zi' = D(E(2 E(xy))) = 2 fl(h3 + a3)        (doubling is exact)
 //   zr' = D(E(A - B)): with (s, e) = TwoSum(h1, -h2), A - B = s + e + a1 - a2.
@@ -46,6 +46,7 @@ template <class L>
 struct products {
   using real = typename L::real;
   real h1, l1, h2, l2, h3, l3;  // x*x, y*y, x*y as exact pairs h + l
+  real t;                       // fl(h1 + h2), near |z|^2
 };
 
 template <class L>
@@ -57,6 +58,7 @@ inline products<L> squareproducts(typename L::real x, typename L::real y) {
   p.l2 = L::fms(y, y, p.h2);
   p.h3 = x * y;
   p.l3 = L::fms(x, y, p.h3);
+  p.t = p.h1 + p.h2;
   return p;
 }
 
@@ -66,6 +68,14 @@ inline typename L::real roundtail(typename L::real h, typename L::real l) {
   using real = typename L::real;
   const real c = L::binade(h) * real(0x1.8p-11);
   return (l + c) - c;
+}
+
+// s + e == a - b exactly, s = fl(a - b).
+template <class L>
+inline void twodiff(typename L::real a, typename L::real b, typename L::real& s, typename L::real& e) {
+  s = a - b;
+  const auto bb = s - a;
+  e = (a - (s - bb)) - (b + bb);
 }
 
 // s + e == a + b exactly, s = fl(a + b).
@@ -82,14 +92,15 @@ template <class L>
 inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
                  const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
-  const real tiny(0x1p-400), spread(0x1p38);
-  // A positive h is a power of two when it is its own binade.
-  rare = L::less(p.h1 + p.h2, tiny) | L::less(p.h1 * spread, p.h2) | L::less(p.h2 * spread, p.h1) |
+  // Out of range when min(h1, h2) * 2^38 < max(t, 2^-362): the squares
+  // more than 2^38 apart, or both below 2^-400. A positive h is a power of
+  // two when it is its own binade.
+  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362))) |
          L::equal(L::binade(p.h1), p.h1) | L::equal(L::binade(p.h2), p.h2);
   const real a1 = roundtail<L>(p.h1, p.l1), a2 = roundtail<L>(p.h2, p.l2), a3 = roundtail<L>(p.h3, p.l3);
   const real im2 = (p.h3 + a3) * real(2.0);
   real s, e, rh, rl;
-  twosum<L>(p.h1, -p.h2, s, e);
+  twodiff<L>(p.h1, p.h2, s, e);
   twosum<L>(s, (a1 - a2) + e, rh, rl);
   const real re2 = rh + roundtail<L>(rh, rl);
   real sr, er, si, ei;
@@ -103,9 +114,8 @@ inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr
 template <class L>
 inline typename L::mask escapes(const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
-  const real t = p.h1 + p.h2;
-  rare = L::less(L::abs(t - real(10.0)), real(0x1p-40));
-  return L::less(real(10.0), t);
+  rare = L::less(L::abs(p.t - real(10.0)), real(0x1p-40));
+  return L::less(real(10.0), p.t);
 }
 
 }  // namespace exactstep

@@ -31,6 +31,8 @@ struct avx2 {
     return _mm256_and_pd(a.v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
   }
   static real abs(real a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v); }
+  static real min(real a, real b) { return _mm256_min_pd(a.v, b.v); }
+  static real max(real a, real b) { return _mm256_max_pd(a.v, b.v); }
   static mask less(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
   static mask equal(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
   static bool any(mask m) { return _mm256_movemask_pd(m.v) != 0; }

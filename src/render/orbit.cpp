@@ -23,7 +23,7 @@ void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
 void exactsteps(const stepbatch& b) {
   for (std::size_t k = 0; k < b.count; ++k) {
     const auto p = exactstep::squareproducts<lanes::scalar>(b.zr[k], b.zi[k]);
-    bool rarestep = false, rareout = false;
+    lanes::scalar::mask rarestep = 0, rareout = 0;
     b.escaped[k] = exactstep::escapes<lanes::scalar>(p, rareout);
     double zr = b.zr[k], zi = b.zi[k];
     exactstep::step<lanes::scalar>(zr, zi, b.cr[k], b.ci[k], p, rarestep);

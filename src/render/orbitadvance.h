@@ -20,9 +20,9 @@ inline bool plainstart(const orbit& o) {
 
 template <class L>
 inline bool testescape(const exactstep::products<L>& p, double zr, double zi) {
-  bool rare = false;
-  const bool out = exactstep::escapes<L>(p, rare);
-  return rare ? modelescaped(zr, zi) : out;
+  typename L::mask rare = 0;
+  const bool out = L::any(exactstep::escapes<L>(p, rare));
+  return L::any(rare) ? modelescaped(zr, zi) : out;
 }
 
 // Advances one orbit with scalar lanes (L::real is double).
@@ -45,10 +45,10 @@ inline void advanceone(orbit& o, std::int32_t bound) {
   double savedr = zr, savedi = zi;
   std::int32_t power = 1, lambda = 0;
   while (state == orbitstate::open && n < bound) {
-    bool rare = false;
+    typename L::mask rare = 0;
     const double xr = zr, xi = zi;
     exactstep::step<L>(zr, zi, o.cr, o.ci, p, rare);
-    if (rare) {
+    if (L::any(rare)) {
       zr = xr;
       zi = xi;
       modelstep(zr, zi, o.cr, o.ci);

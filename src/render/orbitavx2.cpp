@@ -115,12 +115,15 @@ int redoescapes(int flagged, int outbits, real zr, real zi) {
 void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
   lanestate s;
   for (int k = 0; k < LANES; ++k) filllane(s, k, orbits, queue, bound);
-  const real limit(static_cast<double>(bound)), one(1.0);
+  const real limit(static_cast<double>(bound)), nearten(10.0 - 0x1p-40);
   // Brent's schedule, shared by all lanes: saved z is renewed after 1, 2, 4,
   // ... steps of this call. Any earlier value of the orbit serves.
   std::int64_t steps = 0, renew = 1;
   while (shadowidle(s)) {
     real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS], n[GROUPS];
+    // Steps until the first lane reaches the bound.
+    double left = bound;
+    for (int k = 0; k < LANES; ++k) left = s.n[k] > bound - left ? bound - s.n[k] : left;
     for (int v = 0; v < GROUPS; ++v) {
       zr[v] = _mm256_load_pd(s.zr + WIDTH * v);
       zi[v] = _mm256_load_pd(s.zi + WIDTH * v);
@@ -128,30 +131,34 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
       savedi[v] = _mm256_load_pd(s.savedi + WIDTH * v);
       n[v] = _mm256_load_pd(s.n + WIDTH * v);
     }
+    real entry[GROUPS];
+    for (int v = 0; v < GROUPS; ++v) entry[v] = n[v];
     int done[GROUPS], escapedbits[GROUPS], captivebits[GROUPS];
+    double taken = 0;
     for (;;) {
       // z of every lane has had n iterations; test it, then step. Each phase
       // runs over all groups before any branch, so their chains overlap.
       exactstep::products<V> p[GROUPS];
-      int rareout[GROUPS], anyrare = 0, anydone = 0;
+      int candidates = 0;
 #pragma GCC unroll 4
       for (int v = 0; v < GROUPS; ++v) {
         p[v] = exactstep::squareproducts<V>(zr[v], zi[v]);
-        V::mask rare;
-        escapedbits[v] = V::bits(exactstep::escapes<V>(p[v], rare));
-        rareout[v] = V::bits(rare);
-        anyrare |= rareout[v];
-        captivebits[v] = V::bits(V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
-        done[v] = captivebits[v] | V::bits(V::equal(n[v], limit));
+        candidates |= V::bits(V::less(nearten, p[v].t) | (V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v])));
       }
-      if (anyrare != 0)
-        for (int v = 0; v < GROUPS; ++v)
-          if (rareout[v] != 0) escapedbits[v] = redoescapes(rareout[v], escapedbits[v], zr[v], zi[v]);
-      for (int v = 0; v < GROUPS; ++v) {
-        done[v] |= escapedbits[v];
-        anydone |= done[v];
+      if (candidates != 0 || taken == left) {
+        // Some lane may be done: decide exactly.
+        int anydone = 0;
+        for (int v = 0; v < GROUPS; ++v) {
+          n[v] = entry[v] + real(taken);
+          V::mask rare;
+          escapedbits[v] = V::bits(exactstep::escapes<V>(p[v], rare));
+          if (V::any(rare)) escapedbits[v] = redoescapes(V::bits(rare), escapedbits[v], zr[v], zi[v]);
+          captivebits[v] = V::bits(V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
+          done[v] = escapedbits[v] | captivebits[v] | V::bits(V::equal(n[v], limit));
+          anydone |= done[v];
+        }
+        if (anydone != 0) break;
       }
-      if (anydone != 0) break;
       if (++steps == renew) {
         renew *= 2;
         for (int v = 0; v < GROUPS; ++v) {
@@ -160,8 +167,7 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
         }
       }
       real xr[GROUPS], xi[GROUPS];
-      int rarestep[GROUPS];
-      anyrare = 0;
+      int rarestep[GROUPS], anyrare = 0;
 #pragma GCC unroll 4
       for (int v = 0; v < GROUPS; ++v) {
         xr[v] = zr[v];
@@ -171,13 +177,17 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
                            rare);
         rarestep[v] = V::bits(rare);
         anyrare |= rarestep[v];
-        n[v] = n[v] + one;
       }
       if (anyrare != 0)
         for (int v = 0; v < GROUPS; ++v)
-          if (rarestep[v] != 0)
-            redosteps(rarestep[v], zr[v], zi[v], xr[v], xi[v], _mm256_load_pd(s.cr + WIDTH * v),
-                      _mm256_load_pd(s.ci + WIDTH * v));
+          if (rarestep[v] != 0) {
+            // Through copies, so that zr and zi can stay in registers.
+            real r = zr[v], i = zi[v];
+            redosteps(rarestep[v], r, i, xr[v], xi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v));
+            zr[v] = r;
+            zi[v] = i;
+          }
+      taken += 1;
     }
     for (int v = 0; v < GROUPS; ++v) {
       _mm256_store_pd(s.zr + WIDTH * v, zr[v].v);
