@@ -69,6 +69,18 @@ void plainorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
 void BM_PlainDouble(benchmark::State& state) { runkernel(state, plainorbits); }
 BENCHMARK(BM_PlainDouble)->Unit(benchmark::kMillisecond);
 
+#if defined(__x86_64__)
+// The AVX2 kernel's own loop with plain arithmetic in place of the exact step.
+void BM_PlainDoubleAvx2(benchmark::State& state) {
+  if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) {
+    state.SkipWithError("no AVX2 and FMA");
+    return;
+  }
+  runkernel(state, plainorbitsavx2);
+}
+BENCHMARK(BM_PlainDoubleAvx2)->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 }  // namespace zoomqt
 

@@ -45,9 +45,13 @@ using orbitkernel = void (*)(orbit* orbits, orbitqueue& queue, std::int32_t boun
 // The portable kernel: the exact double form one orbit at a time.
 void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 
-// Eight orbits at a time in AVX2 registers with FMA; x86-64 only, and only
+// Sixteen orbits at a time in AVX2 registers with FMA; x86-64 only, and only
 // to be called where the processor has both (see bestorbitkernel).
 void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound);
+
+// The same AVX2 loop in plain double arithmetic, which is NOT the numeric
+// model: the ceiling that benchmarks measure the exact kernels against.
+void plainorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 
 // The fastest kernel this processor runs. All answer the same results.
 orbitkernel bestorbitkernel();

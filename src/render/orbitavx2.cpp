@@ -24,7 +24,7 @@ namespace {
 using V = lanes::avx2;
 using real = V::real;
 constexpr int WIDTH = 4;
-constexpr int GROUPS = 2;
+constexpr int GROUPS = 4;
 constexpr int LANES = WIDTH * GROUPS;
 
 // The lanes' state, spilled to memory when lanes change hands. A lane's
@@ -110,9 +110,39 @@ int redoescapes(int flagged, int outbits, real zr, real zi) {
   return outbits;
 }
 
-}  // namespace
+// The exact double form of the numeric model.
+struct exactform {
+  static exactstep::products<V> products(real x, real y) { return exactstep::squareproducts<V>(x, y); }
+  static V::mask escapes(const exactstep::products<V>& p, V::mask& rare) { return exactstep::escapes<V>(p, rare); }
+  static void step(real& zr, real& zi, real cr, real ci, const exactstep::products<V>& p, V::mask& rare) {
+    exactstep::step<V>(zr, zi, cr, ci, p, rare);
+  }
+};
 
-void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+// Plain double arithmetic, not the numeric model: the same loop without
+// exactness, the ceiling the exact form is measured against.
+struct plainform {
+  static exactstep::products<V> products(real x, real y) {
+    exactstep::products<V> p;
+    p.h1 = x * x;
+    p.h2 = y * y;
+    p.h3 = x * y;
+    p.t = p.h1 + p.h2;
+    return p;
+  }
+  static V::mask escapes(const exactstep::products<V>& p, V::mask& rare) {
+    rare = V::less(p.t, real(-1.0));
+    return V::less(real(10.0), p.t);
+  }
+  static void step(real& zr, real& zi, real cr, real ci, const exactstep::products<V>& p, V::mask& rare) {
+    rare = V::less(p.t, real(-1.0));
+    zr = (p.h1 - p.h2) + cr;
+    zi = (p.h3 + p.h3) + ci;
+  }
+};
+
+template <class F>
+void advancewith(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
   lanestate s;
   for (int k = 0; k < LANES; ++k) filllane(s, k, orbits, queue, bound);
   const real limit(static_cast<double>(bound)), nearten(10.0 - 0x1p-40);
@@ -142,7 +172,7 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
       int candidates = 0;
 #pragma GCC unroll 4
       for (int v = 0; v < GROUPS; ++v) {
-        p[v] = exactstep::squareproducts<V>(zr[v], zi[v]);
+        p[v] = F::products(zr[v], zi[v]);
         candidates |= V::bits(V::less(nearten, p[v].t) | (V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v])));
       }
       if (candidates != 0 || taken == left) {
@@ -151,7 +181,7 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
         for (int v = 0; v < GROUPS; ++v) {
           n[v] = entry[v] + real(taken);
           V::mask rare;
-          escapedbits[v] = V::bits(exactstep::escapes<V>(p[v], rare));
+          escapedbits[v] = V::bits(F::escapes(p[v], rare));
           if (V::any(rare)) escapedbits[v] = redoescapes(V::bits(rare), escapedbits[v], zr[v], zi[v]);
           captivebits[v] = V::bits(V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
           done[v] = escapedbits[v] | captivebits[v] | V::bits(V::equal(n[v], limit));
@@ -173,8 +203,7 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
         xr[v] = zr[v];
         xi[v] = zi[v];
         V::mask rare;
-        exactstep::step<V>(zr[v], zi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v), p[v],
-                           rare);
+        F::step(zr[v], zi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v), p[v], rare);
         rarestep[v] = V::bits(rare);
         anyrare |= rarestep[v];
       }
@@ -209,6 +238,16 @@ void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
       filllane(s, k, orbits, queue, bound);
     }
   }
+}
+
+}  // namespace
+
+void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+  advancewith<exactform>(orbits, queue, bound);
+}
+
+void plainorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+  advancewith<plainform>(orbits, queue, bound);
 }
 
 void exactstepsavx2(const stepbatch& b) {
