@@ -34,7 +34,7 @@ void runkernel(benchmark::State& state, orbitkernel kernel) {
   std::int64_t iterations = 0;
   for (auto _ : state) {
     std::vector<orbit> orbits = start;
-    orbitqueue queue{list.data(), list.size(), 0};
+    orbitqueue queue{list.data(), list.size()};
     kernel(orbits.data(), queue, BOUND);
     for (const orbit& o : orbits) iterations += o.n;
     benchmark::DoNotOptimize(orbits.data());
@@ -51,7 +51,8 @@ BENCHMARK(BM_ExactBest)->Unit(benchmark::kMillisecond);
 // Plain doubles, no exactness: z <- z^2 + c with the same escape rule, four
 // points at a time so the compiler may vectorise. The ceiling, not the model.
 void plainorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) {
+  orbitcursor cursor{&queue};
+  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
     orbit& o = orbits[i];
     double zr = 0, zi = 0;
     std::int32_t n = 0;

@@ -72,37 +72,55 @@ std::vector<formcase> forms() {
   return f;
 }
 
-// Runs the operands through a form and through the model and compares.
-tally check(stepform form, const std::vector<operand>& ops) {
+// What the model answers for an operand: z after the step, and the test of
+// the incoming z.
+struct answer {
+  double zr, zi;
+  bool escaped;
+};
+
+answer modelanswer(const operand& o) {
+  answer a{o.zr, o.zi, modelescaped(o.zr, o.zi)};
+  modelstep(a.zr, a.zi, o.cr, o.ci);
+  return a;
+}
+
+// The buffers of one thread's batches.
+struct batchbuffers {
+  std::vector<double> zr, zi, cr, ci, outr, outi;
+  std::vector<std::uint8_t> escaped, rare;
+};
+
+// Runs the operands through a form and compares with the model's answers.
+tally check(stepform form, const std::vector<operand>& ops, const std::vector<answer>& model, batchbuffers& b) {
   const std::size_t n = ops.size();
-  std::vector<double> zr(n), zi(n), cr(n), ci(n), outr(n), outi(n);
-  std::vector<std::uint8_t> escaped(n), rare(n);
+  for (auto* v : {&b.zr, &b.zi, &b.cr, &b.ci, &b.outr, &b.outi}) v->resize(n);
+  b.escaped.resize(n);
+  b.rare.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
-    zr[k] = ops[k].zr;
-    zi[k] = ops[k].zi;
-    cr[k] = ops[k].cr;
-    ci[k] = ops[k].ci;
+    b.zr[k] = ops[k].zr;
+    b.zi[k] = ops[k].zi;
+    b.cr[k] = ops[k].cr;
+    b.ci[k] = ops[k].ci;
   }
-  form(stepbatch{zr.data(), zi.data(), cr.data(), ci.data(), outr.data(), outi.data(), escaped.data(), rare.data(), n});
+  form(stepbatch{b.zr.data(), b.zi.data(), b.cr.data(), b.ci.data(), b.outr.data(), b.outi.data(), b.escaped.data(),
+                 b.rare.data(), n});
   tally t;
   for (std::size_t k = 0; k < n; ++k) {
-    double mr = zr[k], mi = zi[k];
-    modelstep(mr, mi, cr[k], ci[k]);
-    const bool mout = modelescaped(zr[k], zi[k]);
-    if (rare[k] & 1) {
+    if (b.rare[k] & 1) {
       ++t.rarestep;
     } else {
       ++t.steps;
-      if (bits(outr[k]) != bits(mr) || bits(outi[k]) != bits(mi)) {
+      if (bits(b.outr[k]) != bits(model[k].zr) || bits(b.outi[k]) != bits(model[k].zi)) {
         if (t.wrongstep + t.wrongtest == 0) t.firstwrong = ops[k];
         ++t.wrongstep;
       }
     }
-    if (rare[k] & 2) {
+    if (b.rare[k] & 2) {
       ++t.raretest;
     } else {
       ++t.tests;
-      if ((escaped[k] != 0) != mout) {
+      if ((b.escaped[k] != 0) != model[k].escaped) {
         if (t.wrongstep + t.wrongtest == 0) t.firstwrong = ops[k];
         ++t.wrongtest;
       }
@@ -214,12 +232,19 @@ TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
 #pragma omp parallel
     {
       tally mine;
+      batchbuffers buffers;
+      std::vector<operand> ops;
+      std::vector<answer> model;
 #pragma omp for schedule(dynamic, 1)
       for (std::int64_t b = 0; b < blocks; ++b) {
         std::mt19937_64 g(static_cast<std::uint64_t>(b) * 1000003u + GetParam());
-        std::vector<operand> ops(static_cast<std::size_t>(std::min(BLOCK, count - b * BLOCK)));
-        for (operand& o : ops) o = fc.make(g);
-        mine.add(check(f.form, ops));
+        ops.resize(static_cast<std::size_t>(std::min(BLOCK, count - b * BLOCK)));
+        model.resize(ops.size());
+        for (std::size_t k = 0; k < ops.size(); ++k) {
+          ops[k] = fc.make(g);
+          model[k] = modelanswer(ops[k]);
+        }
+        mine.add(check(f.form, ops, model, buffers));
       }
 #pragma omp critical
       total.add(mine);
@@ -273,18 +298,27 @@ TEST(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
 #pragma omp parallel
       {
         tally mine;
+        batchbuffers buffers;
+        std::vector<operand> orbitops;
+        std::vector<answer> model;
 #pragma omp for schedule(dynamic, 1) collapse(2)
         for (int x = 0; x < FRAMESIZE; x += stride)
           for (int y = 0; y < FRAMESIZE; y += stride) {
-            std::vector<operand> orbitops;
-            double zr = 0.0, zi = 0.0;
-            for (int n = 1; n < CAP; ++n) {
-              orbitops.push_back({zr, zi, res[y], ims[x]});
-              iteratestep(zr, zi, res[y], ims[x]);
-              if (escaped(zr, zi)) break;
+            // The orbit by the model: each step's answer is the next z.
+            orbitops.clear();
+            model.clear();
+            operand o{0.0, 0.0, res[y], ims[x]};
+            bool out = false;
+            for (int n = 1; n < CAP && !out; ++n) {
+              orbitops.push_back(o);
+              const bool incoming = escaped(o.zr, o.zi);
+              iteratestep(o.zr, o.zi, o.cr, o.ci);
+              out = escaped(o.zr, o.zi);
+              model.push_back({o.zr, o.zi, incoming});
             }
-            orbitops.push_back({zr, zi, res[y], ims[x]});
-            mine.add(check(f.form, orbitops));
+            orbitops.push_back(o);
+            model.push_back(modelanswer(o));
+            mine.add(check(f.form, orbitops, model, buffers));
           }
 #pragma omp critical
         total.add(mine);

@@ -34,7 +34,7 @@ namespace {
 
 // Every thread works through the one queue of the list.
 void advanceparallel(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound) {
-  orbitqueue queue{list, count, 0};
+  orbitqueue queue{list, count};
   orbit* orbits = work.orbits.data();
   const orbitkernel kernel = work.kernel;
 #pragma omp parallel

@@ -11,13 +11,22 @@ void modelstep(double& zr, double& zi, double cr, double ci) { iteratestep(zr, z
 
 bool modelescaped(double zr, double zi) { return escaped(zr, zi); }
 
-std::int32_t orbitqueue::take() {
-  const std::size_t k = __atomic_fetch_add(&next, 1, __ATOMIC_RELAXED);
-  return k < count ? list[k] : -1;
+std::int32_t orbitcursor::take() {
+  constexpr std::size_t CLAIM = 8;
+  if (at == end) {
+    at = __atomic_fetch_add(&queue->next, CLAIM, __ATOMIC_RELAXED);
+    end = at + CLAIM < queue->count ? at + CLAIM : queue->count;
+    if (at >= end) {
+      at = end;
+      return -1;
+    }
+  }
+  return queue->list[at++];
 }
 
 void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) advanceone<lanes::scalar>(orbits[i], bound);
+  orbitcursor cursor{&queue};
+  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) advanceone<lanes::scalar>(orbits[i], bound);
 }
 
 void exactsteps(const stepbatch& b) {

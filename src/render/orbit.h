@@ -32,7 +32,14 @@ inline orbit startorbit(double cr, double ci) { return orbit{cr, ci, 0.0, 0.0, 0
 struct orbitqueue {
   const std::int32_t* list = nullptr;  // indices into the orbits
   std::size_t count = 0;
-  std::size_t next = 0;  // advanced atomically by take
+  alignas(64) std::size_t next = 0;  // advanced atomically by the cursors, on a line of its own
+};
+
+// One thread's claim on a queue: a few consecutive entries at a time, so
+// that threads meet on the queue rarely and work on orbits far apart.
+struct orbitcursor {
+  orbitqueue* queue;
+  std::size_t at = 0, end = 0;
   // The next orbit's index, or -1 when the list is used up.
   std::int32_t take();
 };

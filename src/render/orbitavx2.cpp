@@ -37,7 +37,7 @@ struct lanestate {
 
 // Takes the next open orbit that is not already done at its first test;
 // answers false when the list is used up.
-bool filllane(lanestate& s, int lane, orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+bool filllane(lanestate& s, int lane, orbit* orbits, orbitcursor& queue, std::int32_t bound) {
   for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) {
     orbit& o = orbits[i];
     if (o.state != orbitstate::open || o.n >= bound) continue;
@@ -142,7 +142,8 @@ struct plainform {
 };
 
 template <class F>
-void advancewith(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
+void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
+  orbitcursor queue{&shared};
   lanestate s;
   for (int k = 0; k < LANES; ++k) filllane(s, k, orbits, queue, bound);
   const real limit(static_cast<double>(bound)), nearten(10.0 - 0x1p-40);
