@@ -174,6 +174,15 @@ std::vector<familycase> families() {
          const double x = sign(g) * std::ldexp(1.0 + a * 0x1p-52, static_cast<int>(integer(g, -3, 0)));
          return operand{x, uniform(g, -1.0, 1.0), uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
        }},
+      // x*x next to a power of two: x a few units from 2^j or 2^j sqrt(2).
+      {"squares at a binade edge", [](std::mt19937_64& g) {
+         double x = (g() & 1) ? 1.0 : std::sqrt(2.0);
+         for (std::int64_t m = integer(g, -6, 6); m != 0; m += m > 0 ? -1 : 1)
+           x = std::nextafter(x, m > 0 ? 4.0 : 0.0);
+         x = sign(g) * std::ldexp(x, static_cast<int>(integer(g, -8, 0)));
+         const double y = x * uniform(g, 0.001, 1.0);
+         return operand{x, (g() & 1) ? y : uniform(g, -1.0, 1.0), uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
+       }},
       // x*y just at a double midpoint: (1 + 2^-26)(1 + (2^25 + v) 2^-52).
       {"product ties", [](std::mt19937_64& g) {
          const double x = sign(g) * std::ldexp(1.0 + 0x1p-26, static_cast<int>(integer(g, -2, 0)));

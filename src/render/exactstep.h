@@ -29,7 +29,11 @@
 //     are below 2^(d + 12), d <= 38 the exponent distance of h1 and h2, so
 //     every partial sum is exact: t = (a1 - a2) + e is exact,
 //     (rh, rl) = TwoSum(s, t) is A - B exactly and zr' = fl(rh + RNg(rl)).
-//     A and B are used exactly here: h1, h2 powers of two are `rare`.
+//     A and B are used exactly here, so h1 and h2 must not be powers of two
+//     with l != 0, and a square never is one: the exact squares nearest a
+//     power lie 1 unit of 2^-52 (relative) below 4^j and 1.60 below or 1.23
+//     above 2 * 4^j, all outside the range that rounds to the power (0.25
+//     below to 0.5 above, in those units). A zero square is out of range.
 //   zr'' = D(E(cr + zr')), zi'' = D(E(ci + zi')): TwoSum and the same rule.
 // The escape test E(E(x*x) + E(y*y)) > 10: t = fl(h1 + h2) is within 2^-47
 // of A + B near 10, and the extended sum within 2^-61 of it, so t decides
@@ -93,10 +97,8 @@ inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr
                  const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
   // Out of range when min(h1, h2) * 2^38 < max(t, 2^-362): the squares
-  // more than 2^38 apart, or both below 2^-400. A positive h is a power of
-  // two when it is its own binade.
-  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362))) |
-         L::equal(L::binade(p.h1), p.h1) | L::equal(L::binade(p.h2), p.h2);
+  // more than 2^38 apart, or both below 2^-400.
+  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362)));
   const real a1 = roundtail<L>(p.h1, p.l1), a2 = roundtail<L>(p.h2, p.l2), a3 = roundtail<L>(p.h3, p.l3);
   const real im2 = (p.h3 + a3) * real(2.0);
   real s, e, rh, rl;
