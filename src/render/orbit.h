@@ -52,7 +52,7 @@ using orbitkernel = void (*)(orbit* orbits, orbitqueue& queue, std::int32_t boun
 // The portable kernel: the exact double form one orbit at a time.
 void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 
-// Sixteen orbits at a time in AVX2 registers with FMA; x86-64 only, and only
+// Eight orbits at a time in AVX2 registers with FMA; x86-64 only, and only
 // to be called where the processor has both (see bestorbitkernel).
 void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound);
 

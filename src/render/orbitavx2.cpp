@@ -24,7 +24,7 @@ namespace {
 using V = lanes::avx2;
 using real = V::real;
 constexpr int WIDTH = 4;
-constexpr int GROUPS = 4;
+constexpr int GROUPS = 2;
 constexpr int LANES = WIDTH * GROUPS;
 
 // The lanes' state, spilled to memory when lanes change hands. A lane's
@@ -151,7 +151,7 @@ void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
   // ... steps of this call. Any earlier value of the orbit serves.
   std::int64_t steps = 0, renew = 1;
   while (shadowidle(s)) {
-    real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS], n[GROUPS];
+    real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS];
     // Steps until the first lane reaches the bound.
     double left = bound;
     for (int k = 0; k < LANES; ++k) left = s.n[k] > bound - left ? bound - s.n[k] : left;
@@ -160,32 +160,37 @@ void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
       zi[v] = _mm256_load_pd(s.zi + WIDTH * v);
       savedr[v] = _mm256_load_pd(s.savedr + WIDTH * v);
       savedi[v] = _mm256_load_pd(s.savedi + WIDTH * v);
-      n[v] = _mm256_load_pd(s.n + WIDTH * v);
     }
-    real entry[GROUPS];
-    for (int v = 0; v < GROUPS; ++v) entry[v] = n[v];
     int done[GROUPS], escapedbits[GROUPS], captivebits[GROUPS];
     double taken = 0;
     for (;;) {
-      // z of every lane has had n iterations; test it, then step. Each phase
-      // runs over all groups before any branch, so their chains overlap.
-      exactstep::products<V> p[GROUPS];
-      int candidates = 0;
+      // z of every lane has had entry n + taken iterations. Each group is
+      // tested and stepped in one pass, the groups' chains overlapping; the
+      // new z is kept only when no lane may be done.
+      real newr[GROUPS], newi[GROUPS];
+      int candidates = 0, rarestep[GROUPS], anyrare = 0;
 #pragma GCC unroll 4
       for (int v = 0; v < GROUPS; ++v) {
-        p[v] = F::products(zr[v], zi[v]);
-        candidates |= V::bits(V::less(nearten, p[v].t) | (V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v])));
+        const auto p = F::products(zr[v], zi[v]);
+        candidates |= V::bits(V::less(nearten, p.t) | (V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v])));
+        newr[v] = zr[v];
+        newi[v] = zi[v];
+        V::mask rare;
+        F::step(newr[v], newi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v), p, rare);
+        rarestep[v] = V::bits(rare);
+        anyrare |= rarestep[v];
       }
       if (candidates != 0 || taken == left) {
-        // Some lane may be done: decide exactly.
+        // Some lane may be done: decide exactly, on the z before this step.
         int anydone = 0;
         for (int v = 0; v < GROUPS; ++v) {
-          n[v] = entry[v] + real(taken);
+          const real n = _mm256_add_pd(_mm256_load_pd(s.n + WIDTH * v), _mm256_set1_pd(taken));
+          const auto p = F::products(zr[v], zi[v]);
           V::mask rare;
-          escapedbits[v] = V::bits(F::escapes(p[v], rare));
+          escapedbits[v] = V::bits(F::escapes(p, rare));
           if (V::any(rare)) escapedbits[v] = redoescapes(V::bits(rare), escapedbits[v], zr[v], zi[v]);
           captivebits[v] = V::bits(V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
-          done[v] = escapedbits[v] | captivebits[v] | V::bits(V::equal(n[v], limit));
+          done[v] = escapedbits[v] | captivebits[v] | V::bits(V::equal(n, limit));
           anydone |= done[v];
         }
         if (anydone != 0) break;
@@ -197,26 +202,15 @@ void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
           savedi[v] = zi[v];
         }
       }
-      real xr[GROUPS], xi[GROUPS];
-      int rarestep[GROUPS], anyrare = 0;
-#pragma GCC unroll 4
-      for (int v = 0; v < GROUPS; ++v) {
-        xr[v] = zr[v];
-        xi[v] = zi[v];
-        V::mask rare;
-        F::step(zr[v], zi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v), p[v], rare);
-        rarestep[v] = V::bits(rare);
-        anyrare |= rarestep[v];
-      }
       if (anyrare != 0)
         for (int v = 0; v < GROUPS; ++v)
-          if (rarestep[v] != 0) {
-            // Through copies, so that zr and zi can stay in registers.
-            real r = zr[v], i = zi[v];
-            redosteps(rarestep[v], r, i, xr[v], xi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v));
-            zr[v] = r;
-            zi[v] = i;
-          }
+          if (rarestep[v] != 0)
+            redosteps(rarestep[v], newr[v], newi[v], zr[v], zi[v], _mm256_load_pd(s.cr + WIDTH * v),
+                      _mm256_load_pd(s.ci + WIDTH * v));
+      for (int v = 0; v < GROUPS; ++v) {
+        zr[v] = newr[v];
+        zi[v] = newi[v];
+      }
       taken += 1;
     }
     for (int v = 0; v < GROUPS; ++v) {
@@ -224,7 +218,7 @@ void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
       _mm256_store_pd(s.zi + WIDTH * v, zi[v].v);
       _mm256_store_pd(s.savedr + WIDTH * v, savedr[v].v);
       _mm256_store_pd(s.savedi + WIDTH * v, savedi[v].v);
-      _mm256_store_pd(s.n + WIDTH * v, n[v].v);
+      _mm256_store_pd(s.n + WIDTH * v, _mm256_add_pd(_mm256_load_pd(s.n + WIDTH * v), _mm256_set1_pd(taken)));
     }
     for (int k = 0; k < LANES; ++k) {
       const int v = k / WIDTH, bit = 1 << (k % WIDTH);
