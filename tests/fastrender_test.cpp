@@ -69,32 +69,45 @@ TEST(InteriorSkipMask, SeesColumnsAndRowsBeyondTheFrame) {
   EXPECT_TRUE(mask[pixelindex(191, 50)]);
 }
 
-// Two runs' screens and states side by side through the frame loop's
-// render, repair, copy and zoom, one with each renderer.
+// Runs' screens and states side by side through the frame loop's render,
+// repair, copy and zoom: the literal renderer, and the fast one with the
+// kernel this processor runs and with the portable kernel.
 TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
-  graphics literal = openscreen(), fast = openscreen();
-  renderstate literalstate, faststate;
-  fastrender work;
+  graphics literal = openscreen();
+  renderstate literalstate;
+  struct fastcase {
+    explicit fastcase(const char* n) : name(n) {}
+    const char* name;
+    graphics screen = openscreen();
+    renderstate state;
+    fastrender work;
+  };
+  fastcase best("best kernel"), portable("portable kernel");
+  portable.work.kernel = advanceorbits;
   double radius = STARTRADIUS;
   for (int k = 0; k < 14; ++k) {
     renderframe(literalstate, literal, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-    renderframefast(faststate, fast, work, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-    ASSERT_EQ(faststate.itercap, literalstate.itercap) << "frame " << k;
-    ASSERT_EQ(faststate.maxescape, literalstate.maxescape) << "frame " << k;
-    for (graphics* g : {&literal, &fast}) {
+    for (fastcase* f : {&best, &portable})
+      renderframefast(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+    for (graphics* g : {&literal, &best.screen, &portable.screen}) {
       if (k >= 1) repairframe(*g);
       copypane(*g, CURRENTPANE, PREVIOUSPANE);
       zoompane(*g, CURRENTPANE, PREDICTIONPANE);
     }
-    if (k >= 1) literalstate.skipinterior = faststate.skipinterior = 1;
+    if (k >= 1) literalstate.skipinterior = best.state.skipinterior = portable.state.skipinterior = 1;
     radius /= 2.0;
     const std::vector<std::uint8_t> a(literal.pixels, literal.pixels + SCREENWIDTH * SCREENHEIGHT);
-    const std::vector<std::uint8_t> b(fast.pixels, fast.pixels + SCREENWIDTH * SCREENHEIGHT);
-    ASSERT_EQ(a, b) << "screens differ after frame " << k;
+    for (fastcase* f : {&best, &portable}) {
+      SCOPED_TRACE(f->name);
+      ASSERT_EQ(f->state.itercap, literalstate.itercap) << "frame " << k;
+      ASSERT_EQ(f->state.maxescape, literalstate.maxescape) << "frame " << k;
+      const std::vector<std::uint8_t> b(f->screen.pixels, f->screen.pixels + SCREENWIDTH * SCREENHEIGHT);
+      ASSERT_EQ(a, b) << "screens differ after frame " << k;
+    }
   }
   EXPECT_GT(literalstate.itercap, 1000);
   // Frame 0 starts at cap 20 and outruns the first bound at once.
-  EXPECT_GT(work.extensions, 0);
+  EXPECT_GT(best.work.extensions, 0);
 }
 
 }  // namespace
