@@ -41,9 +41,6 @@ void advanceparallel(fastrender& work, const std::int32_t* list, std::size_t cou
   kernel(orbits, queue, bound);
 }
 
-// The bound for orbits still open when the cap has come to K.
-std::int32_t nextbound(std::int16_t itercap) { return firstbound(itercap); }
-
 }  // namespace
 
 void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
@@ -76,7 +73,7 @@ void frameaxes(double a, double b, double r, double* res, double* ims) {
   }
 }
 
-std::int32_t firstbound(std::int16_t itercap) { return itercap - 1 + std::max(64, itercap / 2); }
+std::int32_t orbitbound(std::int16_t itercap) { return itercap - 1 + std::max(64, itercap / 2); }
 
 void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
                      std::uint8_t pane) {
@@ -98,7 +95,7 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
       work.orbits[i] = startorbit(res[y], ims[x]);
       work.active[count++] = i;
     }
-  std::int32_t bound = firstbound(state.itercap);
+  std::int32_t bound = orbitbound(state.itercap);
   advanceparallel(work, work.active.data(), count, bound);
 
   for (std::size_t k = 0; k < count; ++k) {
@@ -106,7 +103,7 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
     const orbit& o = work.orbits[i];
     const std::int16_t cap = state.itercap;
     if (o.state == orbitstate::open && o.n < cap - 1) {
-      bound = nextbound(cap);
+      bound = orbitbound(cap);
       std::size_t pendingcount = 0;
       for (std::size_t j = k; j < count; ++j)
         if (work.orbits[work.active[j]].state == orbitstate::open) work.pending[pendingcount++] = work.active[j];

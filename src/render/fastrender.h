@@ -39,8 +39,10 @@ void interiorskipmask(const graphics& g, std::uint8_t* skipped);
 // has real part res[y], column x imaginary part ims[x].
 void frameaxes(double a, double b, double r, double* res, double* ims);
 
-// The bound the orbits are first iterated to, for a frame entered with cap K.
-std::int32_t firstbound(std::int16_t itercap);
+// The count orbits are iterated to while the cap is K: K - 1 and half as
+// much again (at least 64 more), so that few are still open when the cap
+// has risen by their turn.
+std::int32_t orbitbound(std::int16_t itercap);
 
 // renderframe's frame, state changes and marker points, in its order.
 void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
