@@ -6,6 +6,7 @@
 
 #include "display/pane.h"
 #include "render/escapetime.h"
+#include "render/fastrender.h"
 #include "render/repair.h"
 
 namespace zoomqt {
@@ -21,6 +22,13 @@ void advanceframelabel(char (&framelabel)[3]) {
 
 namespace {
 
+void renderthisframe(zoomrun& run, double radius) {
+  if (run.form == renderform::reference)
+    renderframe(run.render, run.screen, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+  else
+    renderframefast(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+}
+
 void runframes(zoomrun& run) {
   graphics& g = run.screen;
   char framelabel[3] = {'0', '1', '\0'};
@@ -31,7 +39,7 @@ void runframes(zoomrun& run) {
       for (std::int16_t x = 0; x < 30; ++x) putpixel(g, x, y, 0);
     outtextxy(g, 0, 0, framelabel);
     advanceframelabel(framelabel);
-    renderframe(run.render, g, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+    renderthisframe(run, radius);
     if (k == 0) codingpointA(run.coding, g);
     if (k >= 1) {
       run.render.skipinterior = 1;

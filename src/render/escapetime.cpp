@@ -18,17 +18,10 @@ std::uint8_t escapecount(renderstate& state, graphics& g, double cre, double cim
   for (;;) {
     ++n;
     if (n >= state.itercap) return 0;
-    const double u = zr, v = zi;
-    complexmul(zr, zi, u, v);
-    zr = todouble(extended(cre) + zr);
-    zi = todouble(extended(cim) + zi);
-    if (extended(zr) * zr + extended(zi) * zi > extended(10.0)) break;
+    iteratestep(zr, zi, cre, cim);
+    if (escaped(zr, zi)) break;
   }
-  if (n > state.maxescape) {
-    state.itercap = static_cast<std::int16_t>(n + 40);
-    state.maxescape = n;
-    putpixel(g, MARKERCOLUMN, n, MARKERCOLOUR);
-  }
+  if (n > state.maxescape) raisecap(state, g, n);
   return static_cast<std::uint8_t>(n);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "display/graphics.h"
+#include "render/numeric.h"
 #include "render/renderstate.h"
 
 namespace zoomqt {
@@ -12,6 +13,25 @@ namespace zoomqt {
 // re + i*im <- (re + i*im) * (u + i*v), every product and sum in the
 // extended format, each part rounded to double as it is stored.
 void complexmul(double& re, double& im, double u, double v);
+
+// One iteration of the numeric model: z <- z^2 + c, real part added first.
+inline void iteratestep(double& zr, double& zi, double cre, double cim) {
+  const double u = zr, v = zi;
+  complexmul(zr, zi, u, v);
+  zr = todouble(extended(cre) + zr);
+  zi = todouble(extended(cim) + zi);
+}
+
+// The escape test: |z|^2 formed in the extended format, strictly above 10.
+inline bool escaped(double zr, double zi) { return extended(zr) * zr + extended(zi) * zi > extended(10.0); }
+
+// A count n above every earlier one: the cap goes to n + 40 and the marker
+// point (975, n) is drawn.
+inline void raisecap(renderstate& state, graphics& g, std::int16_t n) {
+  state.itercap = static_cast<std::int16_t>(n + 40);
+  state.maxescape = n;
+  putpixel(g, MARKERCOLUMN, n, MARKERCOLOUR);
+}
 
 // Iterates z <- z^2 + c from 0 until |z|^2 > 10 or the count reaches the
 // cap. Answers the count mod 256, or 0 when given up. A count above every

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# CI steps of the fast renderer beyond ctest: the differential test of the
+# exact double step against the extended-format model at full size (10^9
+# operand checks over the random and built families, and every step of the
+# orbits of all 44 frames), then one short side-by-side timing of zoomqt
+# against zoomqt-reference for the log.
+set -euo pipefail
+
+build=build/release
+if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/src/zoomqt-reference" ]]; then
+  echo "== building $build"
+  cmake --preset release
+  cmake --build "$build" -j"$(nproc)"
+fi
+
+# 10 families x 100e6 operands = 10^9 operands, each through both forms
+# (portable and AVX2).
+echo "== differential test: 100e6 operands per family and form, all frames replayed"
+ZOOMQT_DIFFERENTIAL_OPERANDS=100e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
+  "$build/tests/zoomqt_speed_tests" --gtest_filter='Families/ExactStepFamilies.*:ExactStepReplay.*'
+
+echo "== whole runs, side by side (1 run each)"
+scripts/bench-speed 1 "$build"

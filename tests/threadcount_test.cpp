@@ -1,0 +1,63 @@
+// Whole runs of the zoom in the library, into memory: the three files must
+// be the recorded output of the literal program (tests/data/reference.sha256)
+// at every thread count.
+#include <gtest/gtest.h>
+#include <omp.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "memoryfilesystem.h"
+
+namespace zoomqt {
+namespace {
+
+std::string sha256(const std::vector<unsigned char>& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+  std::string hex;
+  char byte[3];
+  for (unsigned int i = 0; i < length; ++i) {
+    std::snprintf(byte, sizeof byte, "%02x", digest[i]);
+    hex += byte;
+  }
+  return hex;
+}
+
+std::map<std::string, std::string> recordedsums() {
+  std::ifstream in(std::string(ZOOMQT_TEST_DATA) + "/reference.sha256");
+  std::map<std::string, std::string> sums;
+  for (std::string sum, name; in >> sum >> name;) sums[name] = sum;
+  return sums;
+}
+
+class ThreadCount : public ::testing::TestWithParam<int> {};
+
+TEST_P(ThreadCount, WritesTheRecordedFilesAtThisThreadCount) {
+  const auto sums = recordedsums();
+  ASSERT_EQ(sums.size(), 3u);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(GetParam());
+  testkit::memoryfilesystem memory;
+  auto run = std::make_unique<zoomrun>();
+  run->coding.files = &memory;
+  setupscreen(run->screen);
+  const std::int16_t status = zoomsequence(*run);
+  omp_set_num_threads(before);
+  EXPECT_EQ(status, 0);
+  for (const auto& [name, sum] : sums) EXPECT_EQ(sha256(memory.contents(name)), sum) << name;
+  EXPECT_EQ(memory.contents(KEYFRAMEFILE).size(), 36864u);
+  EXPECT_EQ(memory.contents(SIZEFILE).size(), 86u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadCount, ::testing::Values(1, 2, 7),
+                         [](const auto& info) { return std::to_string(info.param) + "threads"; });
+
+}  // namespace
+}  // namespace zoomqt
