@@ -174,7 +174,7 @@ const pairmaker PAIRMAKERS[] = {
       x = finite(p.coin(), e, p.significand(64));
       y = x;
       y.negative = p.coin();
-      y.significand ^= p.bits() >> p.between(1, 64);
+      y.significand ^= p.bits() >> p.between(1, 63);
       y.significand |= TOP;
     },
     // Sums on a tie of the 64-bit rounding: y's bits under x's last place

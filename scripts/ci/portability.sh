@@ -31,7 +31,7 @@ matrix=(
   "gcc-debug-O0|44|-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++"
   "clang-release|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++"
   "gcc-native|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS=-march=native"
-  "gcc-portable|30|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DZOOMQT_PORTABLE_EXTENDED=ON"
+  "gcc-portable|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DZOOMQT_PORTABLE_EXTENDED=ON"
   "clang-asan-ubsan|30|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOOMQT_BUILD_BENCH=OFF"
   "arm64-qemu|12|-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DZOOMQT_BUILD_BENCH=OFF"
 )
@@ -116,6 +116,7 @@ for entry in "${matrix[@]}"; do
     checkprefix "$out/runs/$name" "$whole" "$frames" "$name"
   fi
   summary+=("$(printf '%-18s build %4d s  tests %4d s  run (%2d frames) %4d s' "$name" "$built" "$tested" "$frames" "$ran")")
+  echo "${summary[-1]}"
 done
 
 if [ -z "$wanted" ] || [[ " $wanted " == *" gcc-release "* ]]; then
