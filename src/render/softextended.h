@@ -115,11 +115,12 @@ inline softextended::softextended(double d) {
 inline softextended softextended::fromexact(bool negative, std::uint64_t high, std::uint64_t low, std::int64_t e) {
   if (e < MINEXPONENT || e > MAXEXPONENT) return fromexactanywhere(negative, high, low, e);
   // low is what lies below the 64 bits: round to nearest, ties to even.
-  if (low > TOP || (low == TOP && (high & 1) != 0)) {
-    if (++high == 0) {  // all ones rounded up: 2^64
-      high = TOP;
-      if (++e > MAXEXPONENT) return infinity(negative);
-    }
+  // (Written without branches: the direction is as good as random.)
+  const std::uint64_t up = static_cast<std::uint64_t>(low > TOP) | (static_cast<std::uint64_t>(low == TOP) & high);
+  high += up & 1;
+  if (high == 0) {  // all ones rounded up: 2^64
+    high = TOP;
+    if (++e > MAXEXPONENT) return infinity(negative);
   }
   softextended x;
   x.sign = negative;
@@ -152,28 +153,31 @@ inline softextended operator+(softextended a, softextended b) {
   if (a.what != softextended::kind::finite || b.what != softextended::kind::finite) {
     return softextended::sumofspecials(a, b);
   }
-  // a becomes the operand of larger magnitude.
-  if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) std::swap(a, b);
-  // Both significands below bit 127, leaving room for the carry; b shifted
-  // right to a's scale, its lost bits kept as one sticky bit far below the
-  // rounding point.
-  const uint128 ma = uint128(a.sig) << 63;
-  uint128 mb = uint128(b.sig) << 63;
-  const std::int64_t distance = std::int64_t(a.exp) - b.exp;
+  // Order by magnitude: big and small (selected without branches).
+  const bool swapped = a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
+  const std::int32_t bigexp = swapped ? b.exp : a.exp, smallexp = swapped ? a.exp : b.exp;
+  const std::uint64_t bigsig = swapped ? b.sig : a.sig, smallsig = swapped ? a.sig : b.sig;
+  const bool sign = swapped ? b.sign : a.sign;
+  // Both significands below bit 127, leaving room for the carry; the
+  // smaller shifted right to the larger's scale, its lost bits kept as one
+  // sticky bit far below the rounding point.
+  const uint128 ma = uint128(bigsig) << 63;
+  uint128 mb = uint128(smallsig) << 63;
+  const std::int64_t distance = std::int64_t(bigexp) - smallexp;
   if (distance >= 127) {
     mb = 1;
-  } else if (distance > 0) {
+  } else {  // also right for distance 0, without a branch on it
     const uint128 lost = mb & ((uint128(1) << distance) - 1);
-    mb = (mb >> distance) | (lost != 0 ? 1 : 0);
+    mb = (mb >> distance) | static_cast<uint128>(lost != 0);
   }
   uint128 m = a.sign == b.sign ? ma + mb : ma - mb;
   if (m == 0) return softextended();  // x - x is +0
-  // value = m * 2^(e_a - 126); normalise m to bit 127.
+  // value = m * 2^(e_big - 126); normalise m to bit 127.
   const auto top = static_cast<std::uint64_t>(m >> 64);
   const int shift = top != 0 ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
   m <<= shift;
-  return softextended::fromexact(a.sign, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m),
-                                 std::int64_t(a.exp) + 1 - shift);
+  return softextended::fromexact(sign, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m),
+                                 std::int64_t(bigexp) + 1 - shift);
 }
 
 inline std::partial_ordering operator<=>(softextended a, softextended b) {
@@ -199,7 +203,7 @@ inline double todouble(softextended w) {
   std::uint64_t keep = w.significand() >> 11;
   const std::uint64_t rest = w.significand() & 0x7ff;
   std::int32_t e = w.exponent();
-  if (rest > 0x400 || (rest == 0x400 && (keep & 1) != 0)) ++keep;
+  keep += (static_cast<std::uint64_t>(rest > 0x400) | (static_cast<std::uint64_t>(rest == 0x400) & keep)) & 1;
   if ((keep >> 53) != 0) {  // carry into the next binade
     keep >>= 1;
     ++e;
