@@ -19,7 +19,8 @@ set -euo pipefail
 root=$(pwd)
 out=$root/build/matrix
 reference=$root/tests/data/reference.sha256
-jobs=${MATRIX_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
+cores=$(getconf _NPROCESSORS_ONLN)  # not nproc: it follows OMP_NUM_THREADS
+jobs=${MATRIX_JOBS:-$(( cores < 4 ? cores : 4 ))}
 differential=${ZOOMQT_DIFFERENTIAL_CASES:-100000000}
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
@@ -130,5 +131,5 @@ if [ -z "$wanted" ] || [[ " $wanted " == *" gcc-release "* ]]; then
   summary+=("$(printf '%-18s two whole runs at once %4d s' concurrent "$(( $(now) - start ))")")
 fi
 
-step "summary ($(nproc) cores)"
+step "summary ($cores cores)"
 printf '%s\n' "${summary[@]}"
