@@ -34,7 +34,7 @@ matrix=(
   "gcc-native|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS=-march=native"
   "gcc-portable|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DZOOMQT_PORTABLE_EXTENDED=ON"
   "clang-asan-ubsan|44|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOOMQT_BUILD_BENCH=OFF"
-  "arm64-qemu|20|-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DZOOMQT_BUILD_BENCH=OFF"
+  "arm64-qemu|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DZOOMQT_BUILD_BENCH=OFF"
 )
 wanted=${MATRIX_BUILDS:-}
 
