@@ -29,12 +29,12 @@ void renderthisframe(zoomrun& run, double radius) {
     renderframefast(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
 }
 
-void runframes(zoomrun& run) {
+void runframes(zoomrun& run, int framecount) {
   graphics& g = run.screen;
   char framelabel[3] = {'0', '1', '\0'};
   codingpointO(run.coding);
   double radius = STARTRADIUS;
-  for (std::int16_t k = 0; k < FRAMECOUNT; ++k) {
+  for (std::int16_t k = 0; k < framecount; ++k) {
     for (std::int16_t y = 0; y < 10; ++y)
       for (std::int16_t x = 0; x < 30; ++x) putpixel(g, x, y, 0);
     outtextxy(g, 0, 0, framelabel);
@@ -58,9 +58,9 @@ void runframes(zoomrun& run) {
 
 }  // namespace
 
-std::int16_t zoomsequence(zoomrun& run) {
+std::int16_t zoomsequence(zoomrun& run, int framecount) {
   try {
-    runframes(run);
+    runframes(run, framecount);
     return 0;
   } catch (const outputerror& e) {
     std::fprintf(stderr, "zoomqt: %s\n", e.what());

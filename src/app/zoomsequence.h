@@ -20,6 +20,8 @@ void advanceframelabel(char (&framelabel)[3]);
 // Runs the zoom on the run's screen set up by setupscreen. Answers 0 after a
 // normal run and -1 (exit status 255) when an output file could not be
 // opened, written or closed; that failure is reported on standard error.
-std::int16_t zoomsequence(zoomrun& run);
+// The program runs all FRAMECOUNT frames; a smaller framecount stops after
+// that many, leaving the files of a whole run cut after those frames.
+std::int16_t zoomsequence(zoomrun& run, int framecount = FRAMECOUNT);
 
 }  // namespace zoomqt

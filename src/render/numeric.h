@@ -8,25 +8,36 @@
 //
 // rounds each product to 64 bits, the difference to 64 bits, and the stored
 // result to 53 bits. Nothing is kept wider from one statement to the next.
+//
+// On x86 `long double` is exactly that format, and the x87 unit runs at
+// 64-bit precision under Linux. Everywhere else, and on x86 too when built
+// with ZOOMQT_PORTABLE_EXTENDED, the format is computed in software
+// (render/softextended.h), bit for bit the same.
 #pragma once
 
 #include <cfloat>
 
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && !defined(ZOOMQT_PORTABLE_EXTENDED)
+#define ZOOMQT_X87_EXTENDED 1
+#else
+#include "render/softextended.h"
+#endif
+
 namespace zoomqt {
 
-#if defined(__x86_64__) || defined(__i386__)
-#if LDBL_MANT_DIG != 64
-#error "zoomqt needs long double to be the x87 extended format (64-bit significand)"
-#endif
-#else
-#error "zoomqt needs the x87 extended format: this target's long double is not it"
-#endif
-
-// One value of the extended format. On x86 `long double` is exactly that
-// format, and the x87 unit runs at 64-bit precision under Linux.
+#ifdef ZOOMQT_X87_EXTENDED
+// One value of the extended format, in the x87 unit.
 using extended = long double;
 
 // D(w): the store, rounding an extended value to double (ties to even).
 inline double todouble(extended w) { return static_cast<double>(w); }
+
+inline constexpr const char* EXTENDEDFORM = "x87 long double";
+#else
+// One value of the extended format, in software; todouble comes with it.
+using extended = softextended;
+
+inline constexpr const char* EXTENDEDFORM = "software extended";
+#endif
 
 }  // namespace zoomqt

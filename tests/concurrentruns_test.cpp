@@ -1,0 +1,92 @@
+// A run owns all it touches: two runs at the same time, on two threads, give
+// the files of one run alone; and a run cut after N frames leaves the same
+// prefix of the files as a longer run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "coding/codingstage.h"
+#include "coding/outputfile.h"
+
+namespace zoomqt {
+namespace {
+
+// Output files kept in memory, by name, through stdio memory streams.
+class memoryfilesystem final : public filesystem {
+ public:
+  std::FILE* open(const char* name) override {
+    auto stream = std::make_unique<openstream>();
+    stream->name = name;
+    std::FILE* f = open_memstream(&stream->buffer, &stream->size);
+    if (f != nullptr) streams[f] = std::move(stream);
+    return f;
+  }
+  bool write(std::FILE* f, const void* data, std::size_t size) override {
+    return std::fwrite(data, 1, size, f) == size;
+  }
+  bool close(std::FILE* f) override {
+    const std::unique_ptr<openstream> s = std::move(streams.extract(f).mapped());
+    const bool ok = std::fclose(f) == 0;  // fills in buffer and size
+    files[s->name] = std::string(s->buffer, s->size);
+    std::free(s->buffer);
+    return ok;
+  }
+  std::map<std::string, std::string> files;
+
+ private:
+  struct openstream {
+    std::string name;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+  };
+  std::map<std::FILE*, std::unique_ptr<openstream>> streams;
+};
+
+std::map<std::string, std::string> firstframes(int frames) {
+  memoryfilesystem fs;
+  auto run = std::make_unique<zoomrun>();
+  run->coding.files = &fs;
+  setupscreen(run->screen);
+  EXPECT_EQ(zoomsequence(*run, frames), 0);
+  return fs.files;
+}
+
+constexpr int FRAMES = 4;
+
+TEST(ConcurrentRuns, TwoRunsAtOnceGiveTheFilesOfOneAlone) {
+  const auto alone = firstframes(FRAMES);
+  ASSERT_EQ(alone.size(), 3u);
+  EXPECT_EQ(alone.at(KEYFRAMEFILE).size(), 192u * 192u);
+  EXPECT_EQ(alone.at(SIZEFILE).size(), 2u * (FRAMES - 1));
+  std::map<std::string, std::string> first, second;
+  std::thread one([&] { first = firstframes(FRAMES); });
+  std::thread two([&] { second = firstframes(FRAMES); });
+  one.join();
+  two.join();
+  EXPECT_EQ(first, alone);
+  EXPECT_EQ(second, alone);
+}
+
+TEST(ConcurrentRuns, ACutRunLeavesThePrefixOfALongerOne) {
+  const auto shorter = firstframes(FRAMES), longer = firstframes(FRAMES + 2);
+  EXPECT_EQ(shorter.at(KEYFRAMEFILE), longer.at(KEYFRAMEFILE));
+  const std::string& sizes = shorter.at(SIZEFILE);
+  EXPECT_EQ(sizes, longer.at(SIZEFILE).substr(0, sizes.size()));
+  std::size_t streambytes = 0;
+  for (std::size_t i = 0; i + 1 < sizes.size(); i += 2) {
+    streambytes += static_cast<unsigned char>(sizes[i]) + 256u * static_cast<unsigned char>(sizes[i + 1]);
+  }
+  EXPECT_EQ(shorter.at(STREAMFILE).size(), streambytes);
+  EXPECT_EQ(shorter.at(STREAMFILE), longer.at(STREAMFILE).substr(0, streambytes));
+  EXPECT_GT(longer.at(STREAMFILE).size(), streambytes) << "the two further frames add their code";
+}
+
+}  // namespace
+}  // namespace zoomqt
