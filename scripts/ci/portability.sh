@@ -24,17 +24,24 @@ jobs=${MATRIX_JOBS:-$(( cores < 4 ? cores : 4 ))}
 differential=${ZOOMQT_DIFFERENTIAL_CASES:-100000000}
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
-# name | frames of its run (44: whole) | configure arguments
+# Tests that are whole runs of the zoom (the run below does that for every
+# build) or need the host to start the built programs itself; builds whose
+# whole runs are slow leave them out of their unit tests.
+wholeruns="FastRenderer|WholeRun|Injected/|Blocked/|Program\\.|ThreadCount|BadInputSweep|DecodeRoundTrip|ExactStepReplay|RenderedFrame|SharedScreenChanges"
+
+# name | frames of its run (44: whole) | tests (all, none, differential, units) | configure arguments
 # Builds whose whole run does not fit CI's time yet run their first frames;
-# raise those counts as the renderer gets faster.
+# raise those counts as the renderer gets faster. The Release suite itself
+# runs in the main test step, so the GCC Release build here runs only the
+# x87 comparison at full size.
 matrix=(
-  "gcc-release|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++"
-  "gcc-debug-O0|44|-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++"
-  "clang-release|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++"
-  "gcc-native|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS=-march=native"
-  "gcc-portable|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DZOOMQT_PORTABLE_EXTENDED=ON"
-  "clang-asan-ubsan|44|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOOMQT_BUILD_BENCH=OFF"
-  "arm64-qemu|44|-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DZOOMQT_BUILD_BENCH=OFF"
+  "gcc-release|44|differential|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++"
+  "gcc-debug-O0|44|none|-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++"
+  "clang-release|44|units|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++"
+  "gcc-native|44|none|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS=-march=native"
+  "gcc-portable|44|units|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DZOOMQT_PORTABLE_EXTENDED=ON"
+  "clang-asan-ubsan|44|all|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOOMQT_BUILD_BENCH=OFF"
+  "arm64-qemu|44|units|-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DZOOMQT_BUILD_BENCH=OFF -DZOOMQT_BUILD_TOOLS=OFF"
 )
 wanted=${MATRIX_BUILDS:-}
 
@@ -78,7 +85,7 @@ mkdir -p "$out/runs"
 whole=$out/runs/gcc-release
 declare -a summary
 for entry in "${matrix[@]}"; do
-  IFS='|' read -r name frames argtext <<< "$entry"
+  IFS='|' read -r name frames tests argtext <<< "$entry"
   read -ra args <<< "$argtext"
   [ "$name" = clang-asan-ubsan ] && args+=("-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize")
   if [ -n "$wanted" ] && [[ " $wanted " != *" $name "* ]]; then continue; fi
@@ -93,14 +100,21 @@ for entry in "${matrix[@]}"; do
   cmake --build "$build" -j "$jobs"
   built=$(( $(now) - start ))
 
-  step "$name: unit tests"
+  step "$name: unit tests ($tests)"
   start=$(now)
-  if [ "$name" = gcc-release ]; then
-    echo "x87 comparison with $differential pairs per operation"
-    ZOOMQT_DIFFERENTIAL_CASES=$differential ctest --test-dir "$build" --output-on-failure -j "$jobs"
-  else
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
-  fi
+  case $tests in
+    differential)
+      echo "x87 comparison with $differential pairs per operation"
+      ZOOMQT_DIFFERENTIAL_CASES=$differential ctest --test-dir "$build" --output-on-failure -j "$jobs" -R SoftExtendedAgainstX ;;
+    all) ctest --test-dir "$build" --output-on-failure -j "$jobs" ;;
+    units)
+      # Under qemu the death tests cannot re-run the test program, and the
+      # host cannot start the built programs by name.
+      exclude=$wholeruns
+      [ "$name" = arm64-qemu ] && exclude="$exclude|DeathTest"
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude" ;;
+    none) echo "none here: the whole run below checks this build" ;;
+  esac
   tested=$(( $(now) - start ))
 
   step "$name: run of the zoom"
