@@ -89,6 +89,8 @@ std::string casename(const char* file, const char* how) {
   return "file" + name;
 }
 
+void PrintTo(const blockedfile& b, std::ostream* os) { *os << b.name << (b.devfull ? " on /dev/full" : " a directory"); }
+
 class ProgramCannotWrite : public ::testing::TestWithParam<blockedfile> {};
 
 TEST_P(ProgramCannotWrite, EndsWith255AndSaysWhy) {
@@ -119,6 +121,8 @@ struct injected {
   failpoint::call what;
   long index;
 };
+
+void PrintTo(const injected& i, std::ostream* os) { *os << i.file << " call " << static_cast<int>(i.what) << " #" << i.index; }
 
 class RunCannotWrite : public ::testing::TestWithParam<injected> {};
 
