@@ -10,7 +10,7 @@
 #include "coding/quadtree.h"
 #include "coding/residual.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
+#include "blockcoding.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -28,20 +28,10 @@ class leafcollector final : public leafsink {
 
 // The bytes codequad and its flush write for a block holding these pixels.
 std::vector<std::uint8_t> codeblock(const pixelmap& pixels) {
-  graphics g;
-  setupscreen(g);
-  for (const auto& [at, v] : pixels)
-    putpanepixel(g, static_cast<std::int16_t>(at.first), static_cast<std::int16_t>(at.second), v, RESIDUALPANE);
-  testkit::memoryfilesystem files;
-  {
-    outputfile stream;
-    stream.open(files, "block");
-    bitwriter w;
-    codequad(w, g, 0, 0, BLOCKSIZE, stream);
-    putbit(w, stream, BITFLUSH);
-    stream.close();
-  }
-  return files.contents("block");
+  return testkit::codeblockalone([&](graphics& g) {
+    for (const auto& [at, v] : pixels)
+      putpanepixel(g, static_cast<std::int16_t>(at.first), static_cast<std::int16_t>(at.second), v, RESIDUALPANE);
+  });
 }
 
 pixelmap noiseblock(int seed, int percent, int lowest, int highest) {

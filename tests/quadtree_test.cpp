@@ -7,6 +7,7 @@
 #include "app/setupscreen.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
+#include "blockcoding.h"
 #include "memoryfilesystem.h"
 
 namespace zoomqt {
@@ -39,21 +40,6 @@ class Quadtree : public ::testing::Test {
   bitwriter w;
 };
 
-// Codes the block at the top-left of a fresh screen's residual pane.
-std::vector<unsigned char> codealone(const std::function<void(graphics&)>& draw) {
-  graphics g;
-  setupscreen(g);
-  draw(g);
-  testkit::memoryfilesystem fs;
-  outputfile out;
-  out.open(fs, "BLOCK");
-  bitwriter w;
-  codequad(w, g, 0, 0, BLOCKSIZE, out);
-  putbit(w, out, BITFLUSH);
-  out.close();
-  return fs.contents("BLOCK");
-}
-
 struct block {
   const char* name;
   std::vector<std::pair<std::pair<int, int>, std::uint8_t>> pixels;
@@ -68,7 +54,7 @@ TEST(QuadtreeBlocks, CodeAsWorkedOut) {
       {"empty", {}, {0x00}},
   };
   for (const auto& b : blocks) {
-    const auto code = codealone([&](graphics& g) {
+    const auto code = testkit::codeblockalone([&](graphics& g) {
       for (const auto& [xy, v] : b.pixels)
         putpanepixel(g, static_cast<std::int16_t>(xy.first), static_cast<std::int16_t>(xy.second), v, RESIDUALPANE);
     });
@@ -118,7 +104,7 @@ TEST_F(Quadtree, CodedPixelsAreMarkedAndTheMarksNeverCount) {
   std::vector<unsigned char> pieces;
   for (int by = 0; by < FRAMESIZE; by += BLOCKSIZE)
     for (int bx = 0; bx < FRAMESIZE; bx += BLOCKSIZE) {
-      const auto b = codealone([&](graphics& fresh) {
+      const auto b = testkit::codeblockalone([&](graphics& fresh) {
         for (int x = 0; x < BLOCKSIZE; ++x)
           for (int y = 0; y < BLOCKSIZE; ++y)
             putpanepixel(fresh, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
