@@ -2,6 +2,8 @@
 // the current directory on a fresh shared screen and shows it live in a
 // window, keeping the final screen up until the window is closed. It can
 // also show an existing screen file, or save a screen as a PNG.
+#include <sys/resource.h>
+
 #include <signal.h>
 
 #include <cerrno>
@@ -46,6 +48,10 @@ struct options {
   bool keep = false;
 };
 
+// Watching must not slow the writer: the viewer runs at a lower priority
+// than the program it watches, so on a busy machine the writer goes first.
+void yieldtowriter() { setpriority(PRIO_PROCESS, 0, 10); }
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "zoomqt-view: %s\n", message.c_str());
   return 1;
@@ -74,6 +80,7 @@ int saverun(const std::string& png, bool keep) {
   watchedrun run;
   std::string why;
   if (!run.start(&why)) return fail(why);
+  yieldtowriter();  // after the start: zoomqt keeps the normal priority
   if (keep) run.keepscreen();
   const int status = run.wait();
   announceend(status);
@@ -106,6 +113,7 @@ int watchfile(const std::string& screen) {
   if (!reader.open(screen, &why)) return fail("cannot read screen file " + screen + ": " + why);
   auto window = openwindow(&why);
   if (!window) return fail(why);
+  yieldtowriter();
   screensnapshot snapshot;
   reader.snapshot(snapshot);
   for (;;) {
@@ -122,6 +130,7 @@ int watchrun(bool keep) {
   if (!window) return fail(why);
   watchedrun run;
   if (!run.start(&why)) return fail(why);
+  yieldtowriter();  // after the start: zoomqt keeps the normal priority
   if (keep) run.keepscreen();
   screenreader reader;
   screensnapshot snapshot;

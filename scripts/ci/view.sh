@@ -82,7 +82,8 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   "$build/src/zoomqt-view" --screen screen > view.out 2>&1 &
   viewer=$!
   waittitle "zoomqt-view: screen (ended)" 100
-  ZOOMQT_SCREEN=screen "$build/src/zoomqt" &
+  # One thread keeps the run long enough to see it drawing.
+  OMP_NUM_THREADS=1 ZOOMQT_SCREEN=screen "$build/src/zoomqt" &
   writer=$!
   waittitle "zoomqt-view: screen (drawing)" 50
   echo "the title says drawing while zoomqt runs"

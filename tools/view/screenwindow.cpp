@@ -64,10 +64,20 @@ class sdlwindow final : public screenwindow {
     while (SDL_PollEvent(&event))
       if (!handle(event, screen)) return false;
 
+    // Drawing costs the processor the writer runs on: only a picture that
+    // changed, or a window that needs it, is drawn again.
+    const bool changed = screen && (screen->pixels != lastpixels || !samepalette(screen->palette));
+    if (!changed && !exposed) {
+      SDL_Delay(frameticks);
+      return true;
+    }
+    exposed = false;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (screen) {
       draw(*screen);
+      lastpixels = screen->pixels;
+      lastpalette = screen->palette;
       int w = 0, h = 0;
       SDL_GetRendererOutputSize(renderer, &w, &h);
       const SDL_Rect where = placement(w, h);
@@ -98,8 +108,17 @@ class sdlwindow final : public screenwindow {
     SDL_UnlockTexture(texture);
   }
 
+  bool samepalette(const std::array<rgb, 256>& palette) const {
+    for (std::size_t i = 0; i < palette.size(); ++i)
+      if (palette[i].red != lastpalette[i].red || palette[i].green != lastpalette[i].green ||
+          palette[i].blue != lastpalette[i].blue)
+        return false;
+    return true;
+  }
+
   bool handle(const SDL_Event& event, const screensnapshot* screen) {
     if (event.type == SDL_QUIT) return false;
+    if (event.type == SDL_WINDOWEVENT) exposed = true;  // shown, exposed, resized: draw again
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
     if (event.type != SDL_KEYDOWN || event.key.repeat) return true;
     const SDL_Keycode key = event.key.keysym.sym;
@@ -119,6 +138,9 @@ class sdlwindow final : public screenwindow {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool vsync = false;
+  bool exposed = true;
+  std::vector<std::uint8_t> lastpixels;
+  std::array<rgb, 256> lastpalette{};
   Uint32 frameticks = 16;
   std::string shown;
 };
