@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/setupscreen.h"
+#include "openscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
@@ -17,11 +18,7 @@
 namespace zoomqt {
 namespace {
 
-graphics openscreen() {
-  graphics g;
-  setupscreen(g);
-  return g;
-}
+using testkit::openscreen;
 
 // Fills the prediction pane's whole area: each point non-zero with chance
 // one in `sparse`.

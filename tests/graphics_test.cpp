@@ -7,16 +7,13 @@
 #include <numeric>
 
 #include "app/setupscreen.h"
+#include "openscreen.h"
 #include "display/graphics.h"
 
 namespace zoomqt {
 namespace {
 
-graphics openscreen() {
-  graphics g;
-  setupscreen(g);
-  return g;
-}
+using testkit::openscreen;
 
 std::uint64_t screensum(const graphics& g) {
   return std::accumulate(g.pixels, g.pixels + SCREENWIDTH * SCREENHEIGHT, std::uint64_t{0});
