@@ -41,13 +41,6 @@ int waitprogram(const started& p) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string readwhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string freshdirectory(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("zoomqt-test-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(dir);

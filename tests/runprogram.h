@@ -1,6 +1,8 @@
 // Starting the built programs as real processes from tests.
 #pragma once
 
+#include "support/tempdir.h"  // readtext
+
 #include <sys/types.h>
 
 #include <string>
@@ -21,8 +23,6 @@ started startprogram(const std::string& program, const std::vector<std::string>&
 
 // Waits for the process; answers its exit status, or 128 + signal.
 int waitprogram(const started& p);
-
-std::string readwhole(const std::string& path);
 
 // A fresh empty directory under the system's temporary directory.
 std::string freshdirectory(const std::string& name);

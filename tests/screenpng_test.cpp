@@ -110,7 +110,7 @@ TEST_F(ScreenPng, NewNamesNeverReplaceAFile) {
   ASSERT_TRUE(writenewscreenpng(screen, dir, "shot", &second, &why)) << why;
   EXPECT_EQ(first, dir + "/shot-002.png");
   EXPECT_EQ(second, dir + "/shot-003.png");
-  EXPECT_EQ(testkit::readwhole(dir + "/shot-001.png"), "kept");
+  EXPECT_EQ(testkit::readtext(dir + "/shot-001.png"), "kept");
   expectscreen(second);
 }
 
@@ -127,7 +127,7 @@ class ViewerPng : public ScreenPng {
            const std::string& program = ZOOMQT_VIEW_PROGRAM, const std::vector<std::string>& unset = {}) {
     const auto p = testkit::startprogram(program, args, dir, "", unset);
     const int status = testkit::waitprogram(p);
-    if (said) *said = testkit::readwhole(p.output);
+    if (said) *said = testkit::readtext(p.output);
     return status;
   }
 };

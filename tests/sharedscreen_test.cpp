@@ -62,7 +62,7 @@ TEST_F(ScreenFile, ReaderSeesWhatTheWriterDrewAndTheHeaderDescribesIt) {
   }
 
   // The fixed layout, byte by byte as a program in another language reads it.
-  const std::string bytes = testkit::readwhole(path);
+  const std::string bytes = testkit::readtext(path);
   ASSERT_EQ(bytes.size(), SCREENFILESIZE);
   auto word = [&](std::size_t at) {
     std::uint32_t v;
@@ -131,11 +131,11 @@ TEST_F(ScreenFile, LastStateStaysInTheFileAfterTheWriterEnds) {
 TEST_F(ScreenFile, SecondWriterIsRefusedAndTouchesNothing) {
   auto g = openshared();
   drawpattern(*g);
-  const std::string before = testkit::readwhole(path);
+  const std::string before = testkit::readtext(path);
   std::string why;
   EXPECT_FALSE(makesharedscreen(path, &why));
   EXPECT_EQ(why, "in use by another program");
-  EXPECT_EQ(testkit::readwhole(path), before);
+  EXPECT_EQ(testkit::readtext(path), before);
   g.reset();
   EXPECT_TRUE(makesharedscreen(path, &why)) << "the lock is released when the writer ends";
 }
@@ -143,7 +143,7 @@ TEST_F(ScreenFile, SecondWriterIsRefusedAndTouchesNothing) {
 TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFile) {
   auto g = openshared();
   g.reset();
-  const std::string good = testkit::readwhole(path);
+  const std::string good = testkit::readtext(path);
   struct corruption {
     const char* what;
     std::size_t at;  // byte changed, or the length kept when cut

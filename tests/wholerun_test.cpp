@@ -43,7 +43,7 @@ struct wholeruns {
     secondstartedwhiledrawing = reader.isopen() && reader.state() == SCREENDRAWING;
     const auto second = testkit::startprogram(ZOOMQT_PROGRAM, {}, seconddir, screen);
     secondstatus = testkit::waitprogram(second);
-    secondsaid = testkit::readwhole(second.output);
+    secondsaid = testkit::readtext(second.output);
     kill(first.pid, SIGCONT);
     sharedstatus = testkit::waitprogram(first);
     privatestatus = testkit::waitprogram(plain);
@@ -57,9 +57,9 @@ void expectsameoutput(const wholeruns& r) {
   EXPECT_EQ(r.sharedstatus, 0);
   EXPECT_EQ(r.privatestatus, 0);
   for (const char* name : OUTPUTS) {
-    const std::string shared = testkit::readwhole(r.shareddir + "/" + name);
+    const std::string shared = testkit::readtext(r.shareddir + "/" + name);
     EXPECT_FALSE(shared.empty()) << name;
-    EXPECT_EQ(shared, testkit::readwhole(r.privatedir + "/" + name)) << name;
+    EXPECT_EQ(shared, testkit::readtext(r.privatedir + "/" + name)) << name;
   }
 }
 
