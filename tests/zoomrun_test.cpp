@@ -67,6 +67,43 @@ TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
   EXPECT_EQ(caps[38], caps[43]);
 }
 
+// Every step of a frame tells its watcher, in the order it is drawn.
+class progresslog final : public drawwatcher {
+ public:
+  void progress(progresspoint where) override { points.push_back(where); }
+  std::vector<progresspoint> points;
+};
+
+std::vector<progresspoint> expectedprogress(int frames) {
+  std::vector<progresspoint> points;
+  for (int k = 0; k < frames; ++k) {
+    points.push_back(progresspoint::label);
+    points.insert(points.end(), FRAMESIZE, progresspoint::rendercolumn);
+    if (k >= 1) {
+      points.push_back(progresspoint::repair);
+      points.insert(points.end(), FRAMESIZE, progresspoint::residualcolumn);
+      points.insert(points.end(), 36, progresspoint::codedblock);
+    }
+    points.insert(points.end(), {progresspoint::copy, progresspoint::zoom, progresspoint::frameend});
+  }
+  return points;
+}
+
+TEST(WholeRun, TellsItsWatcherEveryStepInOrder) {
+  for (const renderform form : {renderform::fast, renderform::reference}) {
+    const int frames = form == renderform::fast ? FRAMECOUNT : 3;
+    memoryfilesystem files;
+    progresslog log;
+    zoomrun run;
+    run.form = form;
+    run.coding.files = &files;
+    setupscreen(run.screen);
+    run.screen.watcher = &log;
+    ASSERT_EQ(zoomsequence(run, frames), 0);
+    EXPECT_EQ(log.points, expectedprogress(frames)) << (form == renderform::fast ? "fast" : "reference");
+  }
+}
+
 TEST(Program, LeavesTheReferenceFiles) {
   tempdir dir;
   const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");

@@ -38,19 +38,24 @@ void runframes(zoomrun& run, int framecount) {
     for (std::int16_t y = 0; y < 10; ++y)
       for (std::int16_t x = 0; x < 30; ++x) putpixel(g, x, y, 0);
     outtextxy(g, 0, 0, framelabel);
+    drawprogress(g, progresspoint::label);
     advanceframelabel(framelabel);
     renderthisframe(run, radius);
     if (k == 0) codingpointA(run.coding, g);
     if (k >= 1) {
       run.render.skipinterior = 1;
       repairframe(g);
+      drawprogress(g, progresspoint::repair);
       codingpointB(run.coding, g);
     }
     radius /= 2.0;
     copypane(g, CURRENTPANE, PREVIOUSPANE);
+    drawprogress(g, progresspoint::copy);
     zoompane(g, CURRENTPANE, PREDICTIONPANE);
+    drawprogress(g, progresspoint::zoom);
     if (k >= 1) codingpointC(run.coding);
     g.store->changed();
+    drawprogress(g, progresspoint::frameend);
     if (run.afterframe) run.afterframe(run, k);
   }
   codingpointZ(run.coding);

@@ -68,6 +68,7 @@ void codeframe(bitwriter& w, graphics& g, outputfile& stream) {
     for (std::int16_t x = 0; x < FRAMESIZE; x += BLOCKSIZE) {
       codequad(w, g, x, y, BLOCKSIZE, stream);
       putbit(w, stream, BITFLUSH);
+      drawprogress(g, progresspoint::codedblock);
     }
 }
 

@@ -11,7 +11,7 @@ void countresidual(residualstate& state, graphics& g, std::uint8_t d) {
 }
 
 void residualpane(residualstate& state, graphics& g, std::uint8_t actual, std::uint8_t predicted, std::uint8_t out) {
-  for (std::int16_t x = 0; x < FRAMESIZE; ++x)
+  for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
       const std::uint8_t a = getpanepixel(g, x, y, actual);
       const std::uint8_t p = getpanepixel(g, x, y, predicted);
@@ -22,6 +22,8 @@ void residualpane(residualstate& state, graphics& g, std::uint8_t actual, std::u
       }
       putpanepixel(g, x, y, d, out);
     }
+    drawprogress(g, progresspoint::residualcolumn);
+  }
 }
 
 void restorepane(residualstate& state, graphics& g, std::uint8_t residual, std::uint8_t predicted, std::uint8_t actual) {

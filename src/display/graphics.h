@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "display/drawprogress.h"
+
 namespace zoomqt {
 
 inline constexpr int SCREENWIDTH = 1024;
@@ -63,7 +65,14 @@ struct graphics {
   std::unique_ptr<screenstore> store = makeprivatescreen();
   std::uint8_t* pixels = nullptr;  // valid while open
   rgb* palette = nullptr;          // valid while open
+
+  // Told at each progress point of the drawing; none by default.
+  drawwatcher* watcher = nullptr;
 };
+
+inline void drawprogress(graphics& g, progresspoint where) {
+  if (g.watcher != nullptr) g.watcher->progress(where);
+}
 
 // The one mode of the "Svga256" driver this layer provides: 1024 x 768, 256 colours.
 inline constexpr std::int16_t SVGA256MODE1024 = 4;

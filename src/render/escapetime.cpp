@@ -46,6 +46,7 @@ void renderframe(renderstate& state, graphics& g, double a, double b, double r, 
       re = todouble(extended(step) + re);
     }
     im = todouble(extended(step) + im);
+    drawprogress(g, progresspoint::rendercolumn);
   }
 }
 

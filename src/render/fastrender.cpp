@@ -116,8 +116,10 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
     work.colours[i] = static_cast<std::uint8_t>(n);
   }
 
-  for (std::int16_t x = 0; x < FRAMESIZE; ++x)
+  for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) putpanepixel(g, x, y, work.colours[pixelindex(x, y)], pane);
+    drawprogress(g, progresspoint::rendercolumn);
+  }
 }
 
 }  // namespace zoomqt
