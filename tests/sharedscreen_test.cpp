@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/programrun.h"
 #include "display/graphics.h"
 #include "display/screenreader.h"
 #include "display/sharedscreen.h"
@@ -167,30 +168,41 @@ TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFile) {
   EXPECT_FALSE(reader.open(std::filesystem::path(path).parent_path().string(), &why)) << "a directory";
 }
 
-TEST(ScreenVariable, InitgraphPutsTheScreenInTheNamedFileOrRefusesIt) {
+// Only the programs that draw a run read the variable; their set-up puts the
+// screen in the named file, or refuses a file held by another writer.
+TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
   const std::string dir = testkit::freshdirectory("variable");
   const std::string path = dir + "/screen";
   std::string why;
   auto holder = makesharedscreen(path, &why);
   ASSERT_TRUE(holder) << why;
   setenv(SCREENVARIABLE, path.c_str(), 1);
-  graphics g;
+  runsettings settings;
+  ASSERT_TRUE(readrunsettings(settings, &why)) << why;
+  EXPECT_EQ(settings.screenfile, path);
+  {
+    zoomrun run;
+    EXPECT_FALSE(preparescreen(run, settings, &why)) << "the file is held by another writer";
+    EXPECT_EQ(why, "screen file " + path + ": in use by another program");
+  }
+
+  // A screen of the graphics layer alone never looks at the variable.
+  graphics scratch;
   std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(g, "Svga256", [] { return std::int16_t{4}; });
-  ::testing::internal::CaptureStderr();
-  initgraph(g, &driver, &mode, "");
-  const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(g.open) << "the file is held by another writer";
-  EXPECT_LT(driver, 0);
-  EXPECT_NE(said.find(path), std::string::npos) << said;
-  EXPECT_NE(said.find("in use by another program"), std::string::npos) << said;
+  installuserdriver(scratch, "Svga256", [] { return std::int16_t{4}; });
+  initgraph(scratch, &driver, &mode, "");
+  ASSERT_TRUE(scratch.open) << "a scratch screen opens though the file is held";
+  putpixel(scratch, 1, 1, 99);
 
   holder.reset();
-  driver = DETECT;
-  initgraph(g, &driver, &mode, "");
+  zoomrun run;
+  ASSERT_TRUE(preparescreen(run, settings, &why)) << why;
   unsetenv(SCREENVARIABLE);
-  ASSERT_TRUE(g.open);
-  putpixel(g, 1, 1, 42);
+  installuserdriver(run.screen, "Svga256", [] { return std::int16_t{4}; });
+  driver = DETECT;
+  initgraph(run.screen, &driver, &mode, "");
+  ASSERT_TRUE(run.screen.open);
+  putpixel(run.screen, 1, 1, 42);
   screensnapshot s;
   ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
   EXPECT_EQ(s.pixels[SCREENWIDTH + 1], 42);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/setupscreen.h"
+#include "app/programrun.h"
 #include "app/zoomsequence.h"
 #include "render/numeric.h"
 
@@ -23,7 +23,5 @@ int main(int argc, char** argv) {
   }
   std::printf("zoomqt_frames: %d of %d frames, %s\n", frames, zoomqt::FRAMECOUNT, zoomqt::EXTENDEDFORM);
   std::fflush(stdout);
-  zoomqt::zoomrun run;
-  zoomqt::setupscreen(run.screen);
-  return zoomqt::zoomsequence(run, frames);
+  return zoomqt::runzoomprogram("zoomqt_frames", zoomqt::renderform::fast, frames);
 }

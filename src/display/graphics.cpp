@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "display/font8x8.h"
-#include "display/sharedscreen.h"
 
 namespace zoomqt {
 
@@ -32,22 +31,6 @@ bool samename(std::string_view a, std::string_view b) {
 
 // User drivers are numbered after the library's ten built-in ones.
 constexpr std::int16_t FIRSTUSERDRIVER = 11;
-
-// When ZOOMQT_SCREEN names a file the screen lives there, shared, instead of
-// in private memory. A screen file that cannot be had is said once on
-// standard error; the screen then stays closed, as when the driver is missing.
-bool attachscreen(graphics& g) {
-  const char* path = std::getenv(SCREENVARIABLE);
-  if (path == nullptr || *path == '\0') return true;
-  std::string why;
-  std::unique_ptr<screenstore> store = makesharedscreen(path, &why);
-  if (!store) {
-    std::fprintf(stderr, "zoomqt: screen file %s: %s\n", path, why.c_str());
-    return false;
-  }
-  g.store = std::move(store);
-  return true;
-}
 
 }  // namespace
 
@@ -82,7 +65,6 @@ void initgraph(graphics& g, std::int16_t* driver, std::int16_t* mode, const char
     const bool canload = std::any_of(g.loadable.begin(), g.loadable.end(),
                                      [&](const std::string& n) { return samename(n, d.name); });
     if (!canload || answer != SVGA256MODE1024) break;  // the chosen driver fails to open
-    if (!attachscreen(g)) break;
     *driver = static_cast<std::int16_t>(FIRSTUSERDRIVER + i);
     *mode = answer;
     g.mode = answer;

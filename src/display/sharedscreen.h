@@ -55,10 +55,6 @@ static_assert(offsetof(screenheader, generation) == 32);
 static_assert(offsetof(screenheader, palette) == 40);
 static_assert(sizeof(screenheader) <= SCREENPIXELOFFSET);
 
-// The environment variable that names the screen file, read at initgraph
-// the way a display library reads where its display is.
-inline constexpr const char* SCREENVARIABLE = "ZOOMQT_SCREEN";
-
 // Opens (creating if need be) and locks the screen file, sizes it and
 // writes a fresh header. On failure answers nullptr and puts the reason in
 // *why; the file is then left exactly as it was.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/programrun.h"
 #include "display/sharedscreen.h"
 
 extern char** environ;

@@ -1,0 +1,34 @@
+// The programs that draw a run (zoomqt, zoomqt-reference, the first-frames
+// tool): what they take from their environment, and the run from set-up to
+// exit status. Nothing else in the system reads these settings: a tool that
+// draws a scratch screen of its own never lands in a run's screen file.
+#pragma once
+
+#include <string>
+
+#include "app/zoomrun.h"
+
+namespace zoomqt {
+
+// Names the file the screen is kept in, shared, for watchers.
+inline constexpr const char* SCREENVARIABLE = "ZOOMQT_SCREEN";
+
+struct runsettings {
+  std::string screenfile;  // empty: the screen lives in private memory
+};
+
+// The settings as the environment gives them. Answers false with a one-line
+// reason when one of them cannot be used.
+bool readrunsettings(runsettings& settings, std::string* why);
+
+// Puts the run's screen where the settings say, before set-up opens it.
+// Answers false with a one-line reason when it cannot be had.
+bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why);
+
+// The whole program: settings, screen, set-up and the first framecount
+// frames. Answers the exit status; a setting or screen file that cannot be
+// used is said in one line on standard error, prefixed with program, and
+// ends the run with 255 before set-up, before any output file exists.
+int runzoomprogram(const char* program, renderform form, int framecount);
+
+}  // namespace zoomqt
