@@ -35,7 +35,13 @@ constexpr const char* USAGE =
     "  --help          print this text\n"
     "\n"
     "Exit status: 0 sound, 1 invalid or unreadable input, 2 usage error,\n"
-    "3 an output file could not be written.\n";
+    "3 an output file could not be written.\n"
+#if !ZOOMQT_EXPORTS
+    "\n"
+    "This build has no picture exports (it was built without libpng and giflib):\n"
+    "--png, --gif and --sheet are refused with status 2.\n"
+#endif
+    ;
 
 // No sound file comes near this; a bigger one is refused unread.
 constexpr std::uintmax_t LARGESTINPUT = std::uintmax_t{64} << 20;
@@ -89,6 +95,10 @@ options parse(int argc, const char* const* argv, bool& help) {
       havedir = true;
     }
   }
+#if !ZOOMQT_EXPORTS
+  if (o.pngdir || o.giffile || o.sheetfile)
+    throw usageerror{"this build has no picture exports (--png, --gif, --sheet): it was built without libpng and giflib"};
+#endif
   if (!o.stats && !o.json && !o.pngdir && !o.giffile && !o.sheetfile) o.check = true;
   return o;
 }
@@ -112,7 +122,7 @@ std::optional<runproblem> readinput(const std::filesystem::path& path, const cha
     return runproblem{name, 0, -1, -1,
                       "expected a file of at most " + std::to_string(LARGESTINPUT) + " bytes, found " +
                           std::to_string(size)};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
   if (f == nullptr)
     return runproblem{name, 0, -1, -1, std::string("expected a readable file (") + std::strerror(errno) + ")"};
   bytes.resize(static_cast<std::size_t>(size));
@@ -138,6 +148,7 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
 }
 
 void writeexports(const options& o, const decodedrun& run) {
+#if ZOOMQT_EXPORTS
   const palette8 palette = systempalette8();
   if (o.pngdir) {
     std::error_code ec;
@@ -151,6 +162,9 @@ void writeexports(const options& o, const decodedrun& run) {
   }
   if (o.giffile) writefileatomically(*o.giffile, encodegif(run.frames, palette, o.delay));
   if (o.sheetfile) writefileatomically(*o.sheetfile, encodepng(contactsheet(run.frames), palette));
+#else
+  (void)o, (void)run;  // refused by parse
+#endif
 }
 
 }  // namespace
