@@ -3,16 +3,14 @@
 # libFuzzer run under ASan and UBSan, then the real run's files through the
 # program and the decoder's speed beside the coder's.
 set -euo pipefail
-jobs="${JOBS:-2}"
 step() { printf '\n== decode: %s\n' "$*"; }
 
 step "configure and build the fuzz preset (clang++, libFuzzer, ASan, UBSan)"
 cmake --preset fuzz
-cmake --build build/fuzz -j"$jobs" --target zoomqt_decode_fuzzer zoomqt-fuzzseeds zoomqt_decode_tests
+cmake --build --preset fuzz --target zoomqt_decode_fuzzer zoomqt-fuzzseeds zoomqt_decode_tests
 
 step "broken files, truncations and bit flips under ASan and UBSan"
-build/fuzz/tests/zoomqt_decode_tests \
-  --gtest_filter='BadInput*:BrokenFiles/*:Blocks/*:BlockReader.*:RestorePane.*:DecodeRoundTrip.DotsLanding*'
+ctest --preset decoder-input
 
 step "seed corpus from made-up runs, sound and broken"
 seeds=build/fuzz/seeds
@@ -26,7 +24,7 @@ build/fuzz/fuzz/zoomqt_decode_fuzzer -max_total_time=60 -rss_limit_mb=2048 -prin
 
 step "build zoomqt, zoomqt-decode and the benchmark (release preset)"
 [ -f build/release/build.ninja ] || cmake --preset release
-cmake --build build/release -j"$jobs" --target zoomqt zoomqt-decode zoomqt_decode_bench
+cmake --build --preset release --target zoomqt zoomqt-decode zoomqt_decode_bench
 
 step "a real run through zoomqt-decode"
 work="$(mktemp -d)"

@@ -1,63 +1,61 @@
 #!/usr/bin/env bash
 # The build matrix: every supported build must leave the same three files.
-# Builds GCC and Clang, -O0 and Release, -march=native, the software extended
-# format forced, ASan + UBSan, and ARM64 (cross-compiled, run under
-# qemu-user); runs each build's unit tests and one run of the zoom in a
-# directory of its own; compares every run's files with the SHA-256 sums
-# recorded in tests/data/reference.sha256, and cut runs (the first N frames)
-# with the same prefix of a whole run. Last, two whole runs at the same time
-# in two directories must give the files of one alone.
+# Each build is a CMake workflow preset (CMakePresets.json): configure,
+# build, and the tests that build runs, chosen by ctest label; one command,
+# `cmake --workflow --preset NAME`, reproduces it. Then the zoom runs once in
+# a directory of its own (under qemu-user or wine for the cross builds) and
+# its files are compared with the SHA-256 sums recorded in
+# tests/data/reference.sha256. The Windows build also runs zoomqt-reference
+# and zoomqt-decode's check, stats and JSON. Last, two whole runs at the same
+# time in two directories must give the files of one alone.
 #
 # Run from the repository root. Environment:
-#   MATRIX_JOBS       build parallelism (default: cores, at most 4)
-#   MATRIX_FULL=1     every build runs all 44 frames, however long it takes
-#   MATRIX_BUILDS     space-separated subset of the build names below
-#   ZOOMQT_DIFFERENTIAL_CASES  pairs per operation for the x87 comparison
-#                     (default here 100000000, in the gcc-release build)
+#   MATRIX_BUILDS               space-separated subset of the build names below
+#   MATRIX_FULL=1               every build runs all 44 frames, however long it takes
+#   CMAKE_BUILD_PARALLEL_LEVEL  build parallelism, as for every build (default: Ninja's)
 set -euo pipefail
 
 root=$(pwd)
-out=$root/build/matrix
 reference=$root/tests/data/reference.sha256
-cores=$(getconf _NPROCESSORS_ONLN)  # not nproc: it follows OMP_NUM_THREADS
-jobs=${MATRIX_JOBS:-$(( cores < 4 ? cores : 4 ))}
-differential=${ZOOMQT_DIFFERENTIAL_CASES:-100000000}
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-
-# Tests that are whole runs of the zoom (the run below does that for every
-# build) or need the host to start the built programs itself; builds whose
-# whole runs are slow leave them out of their unit tests.
-wholeruns="FastRenderer|WholeRun|Injected/|Blocked/|Program\\.|ThreadCount|BadInputSweep|DecodeRoundTrip|ExactStepReplay|RenderedFrame|SharedScreenChanges"
-
-# name | frames of its run (44: whole) | tests (all, none, differential, units) | configure arguments
-# Builds whose whole run does not fit CI's time yet run their first frames;
-# raise those counts as the renderer gets faster. The Release suite itself
-# runs in the main test step, so the GCC Release build here runs only the
-# x87 comparison at full size.
-matrix=(
-  "gcc-release|44|differential|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++"
-  "gcc-debug-O0|44|none|-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++"
-  "clang-release|44|units|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++"
-  "gcc-native|44|none|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_FLAGS=-march=native"
-  "gcc-portable|44|units|-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DZOOMQT_PORTABLE_EXTENDED=ON"
-  "clang-asan-ubsan|44|all|-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOOMQT_BUILD_BENCH=OFF"
-  "arm64-qemu|44|units|-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DZOOMQT_BUILD_BENCH=OFF -DZOOMQT_BUILD_TOOLS=OFF"
-)
+runs=$root/build/matrix-runs
 wanted=${MATRIX_BUILDS:-}
+
+# name (the configure preset: its build is build/NAME) | workflow preset |
+# frames of its run (44: whole). The Release build is the one scripts/test
+# built and tested whole; here it runs the x87 comparison at 10^8 pairs per
+# operation. A build whose whole run does not fit CI's time runs its first
+# frames (its log says so), checked against the same prefix of the whole
+# run; MATRIX_FULL=1 runs all 44 everywhere.
+matrix=(
+  "release|differential|44"
+  "debug|debug|44"
+  "clang|clang|44"
+  "native|native|44"
+  "portable|portable|44"
+  "asan-ubsan|asan-ubsan|44"
+  "arm64|arm64|44"
+  "s390x|s390x|20"
+  "windows|windows|44"
+)
 
 step() { printf '\n=== %s\n' "$*"; }
 now() { date +%s; }
 
-# Runs one build's program (all frames) or its first-frames tool in $2.
-runzoom() {  # build-dir run-dir frames [emulator...]
-  local build=$1 dir=$2 frames=$3
-  shift 3
+# What runs a cross build's programs on this machine.
+emulatorof() {  # name
+  case $1 in
+    arm64) echo "qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
+    s390x) echo "qemu-s390x -L /usr/s390x-linux-gnu" ;;
+    windows) echo "/usr/lib/wine/wine64" ;;
+  esac
+}
+
+# Runs a program of a build in a fresh directory $2.
+runin() {  # dir program [arguments...]  (emulator in ${emulator[@]})
+  local dir=$1
+  shift
   rm -rf "$dir" && mkdir -p "$dir"
-  if [ "$frames" -eq 44 ]; then
-    (cd "$dir" && "$@" "$build/src/zoomqt")
-  else
-    (cd "$dir" && "$@" "$build/tools/zoomqt_frames" "$frames")
-  fi
+  (cd "$dir" && "${emulator[@]}" "$@")
 }
 
 # The three files against the recorded sums.
@@ -81,69 +79,82 @@ checkprefix() {  # run-dir whole-run-dir frames label
   echo "ok: $label: first $frames frames ($streambytes stream bytes, $entries size bytes, key frame) match the whole run"
 }
 
-mkdir -p "$out/runs"
-whole=$out/runs/gcc-release
+# The Windows build beyond the zoom: the literal renderer, the decoder's
+# text outputs (the same as the Linux build's, line ends aside) and the
+# refusal of a shared screen.
+windowschecks() {  # build run-dir
+  local build=$1 dir=$2 linux=$root/build/release/tools/zoomqt-decode decode
+  decode=$build/tools/zoomqt-decode.exe
+  runin "$dir-reference" "$build/src/zoomqt-reference.exe"
+  checkwhole "$dir-reference" "windows zoomqt-reference"
+  for option in --check --stats --json; do
+    if [ -x "$linux" ]; then
+      diff <("${emulator[@]}" "$decode" "$option" "$dir" | tr -d '\r') <("$linux" "$option" "$dir") ||
+        { echo "FAIL: windows zoomqt-decode $option differs from the Linux build's"; exit 1; }
+      echo "ok: windows zoomqt-decode $option: the same as the Linux build's"
+    else
+      "${emulator[@]}" "$decode" "$option" "$dir" > /dev/null || { echo "FAIL: windows zoomqt-decode $option"; exit 1; }
+      echo "ok: windows zoomqt-decode $option: status 0"
+    fi
+  done
+  local status=0 said
+  said=$("${emulator[@]}" "$decode" --png "$dir/png" "$dir" 2>&1) || status=$?
+  [ "$status" -eq 2 ] && [[ $said == *"no picture exports"* ]] ||
+    { echo "FAIL: windows zoomqt-decode --png: status $status, said: $said"; exit 1; }
+  echo "ok: windows zoomqt-decode --png is refused: ${said%%$'\n'*}"
+  status=0
+  said=$(cd "$dir" && ZOOMQT_SCREEN=screen "${emulator[@]}" "$build/src/zoomqt.exe" 2>&1) || status=$?
+  [ "$status" -eq 255 ] && [[ $said == *"no shared screen"* ]] ||
+    { echo "FAIL: windows zoomqt with ZOOMQT_SCREEN: status $status, said: $said"; exit 1; }
+  echo "ok: windows zoomqt with ZOOMQT_SCREEN set ends in set-up: $said"
+}
+
+mkdir -p "$runs"
 declare -a summary
 for entry in "${matrix[@]}"; do
-  IFS='|' read -r name frames tests argtext <<< "$entry"
-  read -ra args <<< "$argtext"
-  [ "$name" = clang-asan-ubsan ] && args+=("-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize")
+  IFS='|' read -r name workflow frames <<< "$entry"
   if [ -n "$wanted" ] && [[ " $wanted " != *" $name "* ]]; then continue; fi
   [ "${MATRIX_FULL:-0}" = 1 ] && frames=44
-  build=$out/$name
-  emulator=()
-  [ "$name" = arm64-qemu ] && emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+  build=$root/build/$name
+  read -ra emulator <<< "$(emulatorof "$name")"
+  export WINEDEBUG=-all WINEPREFIX=$runs/wineprefix
 
-  step "$name: configure and build"
+  step "$name: cmake --workflow --preset $workflow"
   start=$(now)
-  cmake -S "$root" -B "$build" -G Ninja "${args[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-  cmake --build "$build" -j "$jobs"
+  cmake --workflow --preset "$workflow"
   built=$(( $(now) - start ))
 
-  step "$name: unit tests ($tests)"
-  start=$(now)
-  case $tests in
-    differential)
-      echo "x87 comparison with $differential pairs per operation"
-      ZOOMQT_DIFFERENTIAL_CASES=$differential ctest --test-dir "$build" --output-on-failure -j "$jobs" -R SoftExtendedAgainstX ;;
-    all) ctest --test-dir "$build" --output-on-failure -j "$jobs" ;;
-    units)
-      # Under qemu the death tests cannot re-run the test program, and the
-      # host cannot start the built programs by name.
-      exclude=$wholeruns
-      [ "$name" = arm64-qemu ] && exclude="$exclude|DeathTest"
-      ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$exclude" ;;
-    none) echo "none here: the whole run below checks this build" ;;
-  esac
-  tested=$(( $(now) - start ))
-
   step "$name: run of the zoom"
-  if [ "$frames" -ne 44 ]; then
-    echo "NOTE: $name runs only the first $frames of 44 frames: its whole run does not fit CI's time yet"
-  fi
   start=$(now)
-  runzoom "$build" "$out/runs/$name" "$frames" "${emulator[@]}"
-  ran=$(( $(now) - start ))
   if [ "$frames" -eq 44 ]; then
-    checkwhole "$out/runs/$name" "$name"
+    program=$build/src/zoomqt
+    [ "$name" = windows ] && program=$program.exe
+    runin "$runs/$name" "$program"
+    checkwhole "$runs/$name" "$name"
   else
-    [ -d "$whole" ] || { echo "FAIL: $name: needs the gcc-release whole run to compare with"; exit 1; }
-    checkprefix "$out/runs/$name" "$whole" "$frames" "$name"
+    echo "NOTE: $name runs only the first $frames of 44 frames: its whole run does not fit CI's time"
+    [ -d "$runs/release" ] || { echo "FAIL: $name: needs the release build's whole run to compare with"; exit 1; }
+    runin "$runs/$name" "$build/tools/zoomqt_frames" "$frames"
+    checkprefix "$runs/$name" "$runs/release" "$frames" "$name"
   fi
-  summary+=("$(printf '%-18s build %4d s  tests %4d s  run (%2d frames) %4d s' "$name" "$built" "$tested" "$frames" "$ran")")
+  ran=$(( $(now) - start ))
+  [ "$name" = windows ] && windowschecks "$build" "$runs/$name"
+  summary+=("$(printf '%-12s workflow %4d s  run (%2d frames) %4d s  extra checks %4d s' \
+    "$name" "$built" "$frames" "$ran" "$(( $(now) - start - ran ))")")
   echo "${summary[-1]}"
 done
 
-if [ -z "$wanted" ] || [[ " $wanted " == *" gcc-release "* ]]; then
+if [ -z "$wanted" ] || [[ " $wanted " == *" release "* ]]; then
   step "two whole runs at the same time, in two directories"
+  emulator=()
   start=$(now)
-  runzoom "$out/gcc-release" "$out/runs/together-1" 44 & first=$!
-  runzoom "$out/gcc-release" "$out/runs/together-2" 44 & second=$!
+  runin "$runs/together-1" "$root/build/release/src/zoomqt" & first=$!
+  runin "$runs/together-2" "$root/build/release/src/zoomqt" & second=$!
   wait "$first" && wait "$second"
-  checkwhole "$out/runs/together-1" "first of two at once"
-  checkwhole "$out/runs/together-2" "second of two at once"
-  summary+=("$(printf '%-18s two whole runs at once %4d s' concurrent "$(( $(now) - start ))")")
+  checkwhole "$runs/together-1" "first of two at once"
+  checkwhole "$runs/together-2" "second of two at once"
+  summary+=("$(printf '%-12s two whole runs at once %4d s' concurrent "$(( $(now) - start ))")")
 fi
 
-step "summary ($cores cores)"
+step "summary ($(getconf _NPROCESSORS_ONLN) cores)"
 printf '%s\n' "${summary[@]}"

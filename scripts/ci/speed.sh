@@ -10,14 +10,14 @@ build=build/release
 if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/src/zoomqt-reference" ]]; then
   echo "== building $build"
   cmake --preset release
-  cmake --build "$build" -j"$(nproc)"
+  cmake --build --preset release
 fi
 
 # 10 families x 100e6 operands = 10^9 operands, each through both forms
 # (portable and AVX2).
 echo "== differential test: 100e6 operands per family and form, all frames replayed"
 ZOOMQT_DIFFERENTIAL_OPERANDS=100e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
-  "$build/tests/zoomqt_speed_tests" --gtest_filter='Families/ExactStepFamilies.*:ExactStepReplay.*'
+  ctest --test-dir "$build" --output-on-failure -L '^exact-step$'
 
 echo "== whole runs, side by side (1 run each)"
 scripts/bench-speed 1 "$build"

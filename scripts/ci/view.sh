@@ -10,7 +10,7 @@ build=${BUILD_DIR:-build/release}
 if [[ ! -x $build/src/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
   echo "== building in $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt_windowcheck
+  cmake --build "$build" --target zoomqt zoomqt-view zoomqt_windowcheck
 fi
 build=$(cd "$build" && pwd)
 repo=$(pwd)
