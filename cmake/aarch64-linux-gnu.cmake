@@ -1,13 +1,7 @@
-# Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; the
-# programs and tests run under qemu-user with the cross C library.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu, run
+# under qemu-aarch64. long double is binary128 there: the extended format is
+# computed in software.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
-# No aarch64 GoogleTest is installed: build Debian's own source with the tests.
-set(ZOOMQT_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source to build with the tests")
+set(crosstriple aarch64-linux-gnu)
+set(crossqemu qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)
