@@ -17,8 +17,8 @@
 #include "app/palette.h"
 #include "app/setupscreen.h"
 #include "codedrun.h"
+#include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
-#include "decode/atomicfile.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
 #include "decode/gifexport.h"
@@ -292,20 +292,6 @@ TEST_F(DecodeCommand, StatsAndJsonHaveARowPerFrame) {
   for (std::size_t at = 0; (at = stdoutput.find("\"frame\":", at)) != std::string::npos; ++at) ++rows;
   EXPECT_EQ(rows, RUNFRAMES);
   EXPECT_NE(stdoutput.find("\"compression_ratio\""), std::string::npos);
-}
-
-TEST(AtomicFile, AFailedWriteLeavesNoFileBehind) {
-  const auto dir = std::filesystem::temp_directory_path() / ("zoomqt-atomic-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto target = dir / "a.bin";
-  writefileatomically(target.string(), bytes{1, 2, 3});
-  EXPECT_EQ(std::filesystem::file_size(target), 3u);
-  // A directory in the way: the rename fails, the directory stays, no temporary is left.
-  std::filesystem::create_directories(dir / "b.bin" / "inside");
-  EXPECT_THROW(writefileatomically((dir / "b.bin").string(), bytes{1}), exporterror);
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "b.bin"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

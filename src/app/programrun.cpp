@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/setupscreen.h"
+#include "app/stopsignals.h"
 #include "app/zoomsequence.h"
 #include "display/sharedscreen.h"
 
@@ -31,6 +32,7 @@ bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why) 
 int runzoomprogram(const char* program, renderform form, int framecount) {
   runsettings settings;
   zoomrun run;
+  const stopsignals interrupted(run.coding.pending);  // before any thread starts
   run.form = form;
   std::string why;
   if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why)) {

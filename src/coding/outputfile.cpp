@@ -1,44 +1,77 @@
-// Checked output files over the filesystem seam.
+// Checked output files over the filesystem seam, and their commit.
 #include "coding/outputfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace zoomqt {
 
 namespace {
 
-class stdiofs final : public filesystem {
- public:
-  std::FILE* open(const char* name) override { return std::fopen(name, "wb"); }
-  bool write(std::FILE* f, const void* data, std::size_t size) override {
-    return std::fwrite(data, 1, size, f) == size;
-  }
-  bool close(std::FILE* f) override { return std::fclose(f) == 0; }
-};
+std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// File systems without hard links cannot keep the earlier file under a
+// second name: such a file is replaced without a way back.
+bool cannotlink(int error) {
+  return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
 
 }  // namespace
 
-filesystem& stdiofilesystem() {
-  static stdiofs fs;  // stateless
-  return fs;
+void pendingoutputs::add(const std::string& path) {
+  const std::lock_guard guard(lock);
+  paths.push_back(path);
 }
 
-outputfile::~outputfile() {
-  if (file != nullptr) fs->close(file);
+void pendingoutputs::drop(const std::string& path) {
+  const std::lock_guard guard(lock);
+  std::erase(paths, path);
+}
+
+void pendingoutputs::removeall() {
+  for (const std::string& path : paths) std::remove(path.c_str());
+  paths.clear();
 }
 
 void outputfile::fail() {
   const int error = errno;
-  throw outputerror(filename, error != 0 ? std::strerror(error) : "unknown error");
+  discard();
+  throw outputerror(filename, reason(error));
 }
 
-void outputfile::open(filesystem& filesys, const char* name) {
+void outputfile::open(filesystem& filesys, const char* name, pendingoutputs* pendingfiles) {
   fs = &filesys;
   filename = name;
+  pending = pendingfiles;
+  temp.clear();
   errno = 0;
-  file = fs->open(name);
-  if (file == nullptr) fail();
+  if (!fs->examine(filename, target)) fail();
+  errno = 0;
+  if (target.what == outputtarget::kind::inplace) {
+    file = fs->open(filename);
+  } else {
+    file = fs->create(target, &temp);
+    if (file != nullptr && pending != nullptr) pending->add(temp);
+  }
+  if (file == nullptr) {
+    temp.clear();
+    fail();
+  }
+}
+
+void outputfile::opennew(filesystem& filesys, const std::string& where) {
+  fs = &filesys;
+  filename = where;
+  pending = nullptr;
+  target = {outputtarget::kind::absent, where, 0};
+  errno = 0;
+  file = fs->create(target, &temp);
+  if (file == nullptr) {
+    temp.clear();
+    fail();
+  }
 }
 
 void outputfile::write(const void* data, std::size_t size) {
@@ -46,11 +79,100 @@ void outputfile::write(const void* data, std::size_t size) {
   if (!fs->write(file, data, size)) fail();
 }
 
-void outputfile::close() {
+void outputfile::finish() {
+  errno = 0;
+  // A device or FIFO has nothing to put on a disk; closing flushes it.
+  if (!temp.empty() && !fs->flush(file)) fail();
   std::FILE* f = file;
   file = nullptr;
   errno = 0;
   if (!fs->close(f)) fail();
+}
+
+void outputfile::close() {
+  finish();
+  outputfile* const one[] = {this};
+  commitoutputs(*fs, one, pending);
+}
+
+void outputfile::discard() noexcept {
+  if (file != nullptr) fs->close(file);
+  file = nullptr;
+  if (temp.empty()) return;
+  fs->remove(temp);
+  if (pending != nullptr) pending->drop(temp);
+  temp.clear();
+}
+
+void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending) {
+  std::optional<std::unique_lock<std::recursive_mutex>> guard;
+  if (pending != nullptr) guard.emplace(pending->lock);
+
+  struct step {
+    outputfile* file;
+    std::string kept;  // the earlier file under its second name
+    bool renamed = false;
+  };
+  std::vector<step> steps;
+  for (outputfile* f : files)
+    if (!f->temp.empty()) steps.push_back({f, {}, false});
+
+  std::vector<std::string> directories;  // one file's path in each directory touched
+  for (const step& s : steps) {
+    const std::string dir = directoryof(s.file->target.path);
+    if (std::none_of(directories.begin(), directories.end(), [&](const std::string& p) { return directoryof(p) == dir; }))
+      directories.push_back(s.file->target.path);
+  }
+  auto nameof = [&](const std::string& path) -> const std::string& {
+    for (const step& s : steps)
+      if (s.file->target.path == path) return s.file->filename;
+    return path;
+  };
+
+  auto rollback = [&] {
+    for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+      const outputtarget& t = s->file->target;
+      if (s->renamed && !s->kept.empty() && fs.rename(s->kept, t.path)) s->kept.clear();
+      else if (s->renamed && t.what == outputtarget::kind::absent) fs.remove(t.path);
+    }
+    for (step& s : steps) {
+      // An earlier file that could not be put back stays under its second name.
+      if (!s.kept.empty() && !s.renamed) fs.remove(s.kept);
+      if (!s.renamed) fs.remove(s.file->temp);
+      if (pending != nullptr) pending->drop(s.kept), pending->drop(s.file->temp);
+      s.file->temp.clear();
+    }
+    for (const std::string& path : directories) fs.syncdirectory(path);
+  };
+  auto fail = [&](const std::string& name) {
+    const int error = errno;
+    rollback();
+    throw outputerror(name, reason(error));
+  };
+
+  for (step& s : steps) {
+    if (s.file->target.what != outputtarget::kind::regular) continue;
+    errno = 0;
+    if (fs.keep(s.file->target.path, &s.kept)) {
+      if (pending != nullptr) pending->add(s.kept);
+    } else if (!cannotlink(errno)) {
+      fail(s.file->filename);
+    }
+  }
+  for (step& s : steps) {
+    errno = 0;
+    if (!fs.rename(s.file->temp, s.file->target.path)) fail(s.file->filename);
+    s.renamed = true;
+  }
+  for (const std::string& path : directories) {
+    errno = 0;
+    if (!fs.syncdirectory(path)) fail(nameof(path));
+  }
+  for (step& s : steps) {
+    if (!s.kept.empty()) fs.remove(s.kept);
+    if (pending != nullptr) pending->drop(s.kept), pending->drop(s.file->temp);
+    s.file->temp.clear();
+  }
 }
 
 }  // namespace zoomqt
