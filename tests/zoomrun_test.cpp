@@ -175,6 +175,7 @@ TEST_P(RunCannotWrite, StopsAtTheFirstFailureAndSaysWhy) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(err, "zoomqt: " + std::string(i.file) + ": Input/output error\n");
   EXPECT_EQ(files.strayCalls, 0);  // nothing went through a stream that failed to open
+  EXPECT_EQ(files.names(), std::vector<std::string>{}) << "no temporary file is left";
   if (i.what == failpoint::call::write) {
     EXPECT_EQ(files.writecount(i.file), i.index + 1);
   }
