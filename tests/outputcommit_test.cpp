@@ -127,7 +127,9 @@ TEST(OutputCommit, ADirectoryInTheWayEndsTheRunBeforeAnythingIsReplaced) {
     EXPECT_EQ(zoomsequence(run, FRAMES), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zoomqt: " + blocked + ": Is a directory\n");
     for (const std::string& name : outputs) {
-      if (name != blocked) EXPECT_EQ(files.contents(name), earlier(name)) << blocked << " blocked";
+      if (name != blocked) {
+        EXPECT_EQ(files.contents(name), earlier(name)) << blocked << " blocked";
+      }
     }
     EXPECT_EQ(files.names().size(), 2u) << blocked << " blocked";
   }
