@@ -170,7 +170,10 @@ std::wstring widen(const std::string& s) {
 }
 
 bool windowsfailure() {
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ACCESS_DENIED                                     ? EACCES
+          : error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? ENOTSUP
+                                                                            : EIO;
   return false;
 }
 
