@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/palette.h"
@@ -24,6 +26,7 @@
 #include "decode/gifexport.h"
 #include "decode/pngexport.h"
 #include "display/rgb8.h"
+#include "support/tempdir.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -276,6 +279,30 @@ TEST_F(DecodeCommand, ExportsAreWrittenWholeUnderTheirNames) {
   EXPECT_GT(std::filesystem::file_size(sheet), 0u);
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// The hijack of old: a link planted at the export's temporary name of old.
+TEST_F(DecodeCommand, ExportsGoInPlaceToDevicesAndFifosAndIgnorePlantedLinks) {
+  const auto gif = dir / "zoom.gif";
+  ASSERT_EQ(decode({"--gif", gif.string(), dir.string()}), EXITSOUND) << erroroutput;
+  const std::string whole = testkit::readtext(gif);
+  writefile("victim", bytes{'k', 'e', 'p', 't'});
+  std::filesystem::remove(gif);
+  std::filesystem::create_symlink(dir / "victim", gif.string() + ".part" + std::to_string(getpid()));
+  ASSERT_EQ(decode({"--gif", gif.string(), dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_EQ(testkit::readtext(dir / "victim"), "kept");
+  EXPECT_EQ(testkit::readtext(gif), whole);
+
+  EXPECT_EQ(decode({"--gif", "/dev/null", dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = testkit::readtext(fifo); });
+  EXPECT_EQ(decode({"--gif", fifo.string(), dir.string()}), EXITSOUND) << erroroutput;
+  reader.join();
+  EXPECT_EQ(received, whole);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(DecodeCommand, AnOutputThatCannotBeWrittenGivesStatus3) {
