@@ -1,6 +1,6 @@
 // The program's output files as another program sees them: an earlier run's
-// files survive a run that fails or is interrupted, links are followed, and
-// permission bits are kept.
+// files survive a run that fails or is interrupted. (Program.LeavesTheReferenceFiles
+// follows a linked name and keeps a file's permission bits.)
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +22,6 @@ using testkit::readtext;
 
 const std::string program = ZOOMQT_PROGRAM;
 const std::string slowprogram = ZOOMQT_REFERENCE_PROGRAM;  // the literal renderer: seconds to run
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
 const std::vector<std::string> outputs{STREAMFILE, KEYFRAMEFILE, SIZEFILE};
 constexpr const char* OUTPUT = ".program-output";  // startprogram's stdout and stderr
 
@@ -67,26 +66,6 @@ TEST(OutputFiles, AnEarlierRunSurvivesASizeFileThatCannotBeReplaced) {
   EXPECT_EQ(readtext(p.output), "zoomqt: ZOOMQT.007: Is a directory\n");
   for (const char* name : {STREAMFILE, KEYFRAMEFILE}) EXPECT_EQ(readtext(fs::path(dir) / name), earlier(name));
   EXPECT_EQ(namesin(dir), (std::vector<std::string>{STREAMFILE, KEYFRAMEFILE, SIZEFILE}));
-  fs::remove_all(dir);
-}
-
-TEST(OutputFiles, LinkedNamesReplaceTheirTargetsAndModesAreKept) {
-  const std::string dir = testkit::freshdirectory("linked");
-  const fs::path elsewhere = fs::path(dir) / "elsewhere";
-  fs::create_directory(elsewhere);
-  writetext(elsewhere / KEYFRAMEFILE, "earlier");
-  fs::create_symlink(fs::path("elsewhere") / KEYFRAMEFILE, fs::path(dir) / KEYFRAMEFILE);
-  writetext(fs::path(dir) / STREAMFILE, "earlier");
-  fs::permissions(fs::path(dir) / STREAMFILE, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  const auto p = testkit::startprogram(program, {}, dir, "");
-  ASSERT_EQ(testkit::waitprogram(p), 0) << readtext(p.output);
-  EXPECT_TRUE(fs::is_symlink(fs::path(dir) / KEYFRAMEFILE));
-  EXPECT_EQ(fs::file_size(elsewhere / KEYFRAMEFILE), 36864u);
-  EXPECT_EQ(fs::status(fs::path(dir) / STREAMFILE).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(testkit::runcommand("cd '" + dir + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
-  EXPECT_EQ(namesin(dir), (std::vector<std::string>{STREAMFILE, KEYFRAMEFILE, SIZEFILE, "elsewhere"}));
-  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}), 1);
   fs::remove_all(dir);
 }
 
