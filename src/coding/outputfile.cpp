@@ -104,75 +104,107 @@ void outputfile::discard() noexcept {
   temp.clear();
 }
 
-void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending) {
-  std::optional<std::unique_lock<std::recursive_mutex>> guard;
-  if (pending != nullptr) guard.emplace(pending->lock);
+// One commit: the files' steps in order, and the way back from any of them.
+class commitsequence {
+ public:
+  commitsequence(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending)
+      : fs(fs), pending(pending) {
+    for (outputfile* f : files)
+      if (!f->temp.empty()) steps.push_back({f, {}, false});
+    for (const step& s : steps) {
+      const std::string dir = directoryof(s.file->target.path);
+      const bool seen = std::any_of(directories.begin(), directories.end(),
+                                    [&](const step* t) { return directoryof(t->file->target.path) == dir; });
+      if (!seen) directories.push_back(&s);
+    }
+  }
 
+  // Each earlier regular file under a second name, so that it can be put back.
+  void keepearlier() {
+    for (step& s : steps) {
+      if (s.file->target.what != outputtarget::kind::regular) continue;
+      errno = 0;
+      if (fs.keep(s.file->target.path, &s.kept)) {
+        if (pending != nullptr) pending->add(s.kept);
+      } else if (!cannotlink(errno)) {
+        fail(s);
+      }
+    }
+  }
+
+  void renameall() {
+    for (step& s : steps) {
+      errno = 0;
+      if (!fs.rename(s.file->temp, s.file->target.path)) fail(s);
+      s.renamed = true;
+    }
+  }
+
+  void syncdirectories() {
+    for (const step* s : directories) {
+      errno = 0;
+      if (!fs.syncdirectory(s->file->target.path)) fail(*s);
+    }
+  }
+
+  // Every new file in place: the second names go.
+  void finish() {
+    for (step& s : steps) {
+      if (!s.kept.empty()) fs.remove(s.kept);
+      forget(s);
+    }
+  }
+
+ private:
   struct step {
     outputfile* file;
     std::string kept;  // the earlier file under its second name
     bool renamed = false;
   };
-  std::vector<step> steps;
-  for (outputfile* f : files)
-    if (!f->temp.empty()) steps.push_back({f, {}, false});
 
-  std::vector<std::string> directories;  // one file's path in each directory touched
-  for (const step& s : steps) {
-    const std::string dir = directoryof(s.file->target.path);
-    if (std::none_of(directories.begin(), directories.end(), [&](const std::string& p) { return directoryof(p) == dir; }))
-      directories.push_back(s.file->target.path);
+  [[noreturn]] void fail(const step& at) {
+    const int error = errno;
+    rollback();
+    throw outputerror(at.file->filename, reason(error));
   }
-  auto nameof = [&](const std::string& path) -> const std::string& {
-    for (const step& s : steps)
-      if (s.file->target.path == path) return s.file->filename;
-    return path;
-  };
 
-  auto rollback = [&] {
+  void rollback() {
     for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+      if (!s->renamed) continue;
       const outputtarget& t = s->file->target;
-      if (s->renamed && !s->kept.empty() && fs.rename(s->kept, t.path)) s->kept.clear();
-      else if (s->renamed && t.what == outputtarget::kind::absent) fs.remove(t.path);
+      if (!s->kept.empty() && fs.rename(s->kept, t.path)) s->kept.clear();
+      else if (t.what == outputtarget::kind::absent) fs.remove(t.path);
     }
     for (step& s : steps) {
       // An earlier file that could not be put back stays under its second name.
-      if (!s.kept.empty() && !s.renamed) fs.remove(s.kept);
-      if (!s.renamed) fs.remove(s.file->temp);
-      if (pending != nullptr) pending->drop(s.kept), pending->drop(s.file->temp);
-      s.file->temp.clear();
+      if (!s.renamed) {
+        if (!s.kept.empty()) fs.remove(s.kept);
+        fs.remove(s.file->temp);
+      }
+      forget(s);
     }
-    for (const std::string& path : directories) fs.syncdirectory(path);
-  };
-  auto fail = [&](const std::string& name) {
-    const int error = errno;
-    rollback();
-    throw outputerror(name, reason(error));
-  };
+    for (const step* s : directories) fs.syncdirectory(s->file->target.path);
+  }
 
-  for (step& s : steps) {
-    if (s.file->target.what != outputtarget::kind::regular) continue;
-    errno = 0;
-    if (fs.keep(s.file->target.path, &s.kept)) {
-      if (pending != nullptr) pending->add(s.kept);
-    } else if (!cannotlink(errno)) {
-      fail(s.file->filename);
-    }
-  }
-  for (step& s : steps) {
-    errno = 0;
-    if (!fs.rename(s.file->temp, s.file->target.path)) fail(s.file->filename);
-    s.renamed = true;
-  }
-  for (const std::string& path : directories) {
-    errno = 0;
-    if (!fs.syncdirectory(path)) fail(nameof(path));
-  }
-  for (step& s : steps) {
-    if (!s.kept.empty()) fs.remove(s.kept);
+  void forget(step& s) {
     if (pending != nullptr) pending->drop(s.kept), pending->drop(s.file->temp);
     s.file->temp.clear();
   }
+
+  filesystem& fs;
+  pendingoutputs* pending;
+  std::vector<step> steps;
+  std::vector<const step*> directories;  // the first step in each directory touched
+};
+
+void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending) {
+  std::optional<std::unique_lock<std::recursive_mutex>> guard;
+  if (pending != nullptr) guard.emplace(pending->lock);
+  commitsequence commit(fs, files, pending);
+  commit.keepearlier();
+  commit.renameall();
+  commit.syncdirectories();
+  commit.finish();
 }
 
 }  // namespace zoomqt

@@ -79,7 +79,7 @@ class outputfile {
   const std::string& temporary() const { return temp; }
 
  private:
-  friend void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending);
+  friend class commitsequence;
   [[noreturn]] void fail();
   filesystem* fs = nullptr;
   std::FILE* file = nullptr;
