@@ -46,9 +46,13 @@ void waitforsignal(pendingoutputs& pending) {
 
 }  // namespace
 
-stopsignals::stopsignals(pendingoutputs& pending) {
+void blockstopsignals() {
   const sigset_t set = waitedsignals(true);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+stopsignals::stopsignals(pendingoutputs& pending) {
+  blockstopsignals();
   waiter = std::thread(waitforsignal, std::ref(pending));
 }
 
@@ -62,6 +66,7 @@ stopsignals::~stopsignals() {
 
 #else
 
+void blockstopsignals() {}
 stopsignals::stopsignals(pendingoutputs&) {}
 stopsignals::~stopsignals() = default;
 

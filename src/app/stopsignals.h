@@ -18,9 +18,13 @@
 
 namespace zoomqt {
 
+// Blocks the three signals in the calling thread, and so in every thread it
+// starts from then on: call it before any other thread starts.
+void blockstopsignals();
+
 class stopsignals {
  public:
-  // Make it before any other thread starts.
+  // Blocks the signals (blockstopsignals) and starts the waiting thread.
   explicit stopsignals(pendingoutputs& pending);
   ~stopsignals();
   stopsignals(const stopsignals&) = delete;
