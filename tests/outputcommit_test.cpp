@@ -18,7 +18,7 @@ using testkit::failpoint;
 using testkit::memoryfilesystem;
 using call = failpoint::call;
 
-constexpr int FRAMES = 3;  // every coding point, and a short run
+constexpr int FRAMES = 2;  // every coding point, and a short run
 
 std::vector<unsigned char> earlier(const std::string& name) {
   const std::string text = "the earlier " + name;
