@@ -52,6 +52,10 @@ void outputfile::open(filesystem& filesys, const char* name, pendingoutputs* pen
   if (target.what == outputtarget::kind::inplace) {
     file = fs->open(filename);
   } else {
+    // Locked from the file's creation to its registration: a signal in
+    // between would miss it.
+    std::optional<std::lock_guard<std::recursive_mutex>> guard;
+    if (pending != nullptr) guard.emplace(pending->lock);
     file = fs->create(target, &temp);
     if (file != nullptr && pending != nullptr) pending->add(temp);
   }
