@@ -28,7 +28,7 @@ TEST_F(BitWriter, FlushWithNothingPendingWritesNothing) {
   bits({1, 0, 1, 1, 0, 0, 1, 1});
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 1u);
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 1u);
-  EXPECT_EQ(files.writecount("BITS"), 1);
+  EXPECT_EQ(stream.buffered(), 1u);
   EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xB3}));
 }
 
@@ -41,9 +41,9 @@ TEST_F(BitWriter, FlushPadsWithZeros) {
 
 TEST_F(BitWriter, EighthBitWritesTheByteAtOnce) {
   bits({1, 1, 1, 1, 1, 1, 1});
-  EXPECT_EQ(files.writecount("BITS"), 0);
+  EXPECT_EQ(stream.buffered(), 0u);
   EXPECT_EQ(putbit(w, stream, 0), 1u);
-  EXPECT_EQ(files.writecount("BITS"), 1);
+  EXPECT_EQ(stream.buffered(), 1u);
   EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xFE}));
 }
 

@@ -25,9 +25,23 @@ void codingpointA(codingstage& c, const graphics& g) {
   keyframe.close();
 }
 
+void codingpointAfast(codingstage& c, const graphics& g) {
+  outputfile keyframe;
+  keyframe.open(*c.files, KEYFRAMEFILE);
+  const std::uint8_t* frame = panerow(g, CURRENTPANE, 0);
+  for (int x = 0; x < FRAMESIZE; ++x)
+    for (int y = 0; y < FRAMESIZE; ++y) keyframe.putbyte(keyframebyte(frame[y * SCREENWIDTH + x], x, y));
+  keyframe.close();
+}
+
 void codingpointB(codingstage& c, graphics& g) {
   residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
   codeframe(c.writer, g, c.stream);
+}
+
+void codingpointBfast(codingstage& c, graphics& g) {
+  residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
+  codeframefast(c.writer, g, c.stream);
 }
 
 void codingpointC(codingstage& c) {

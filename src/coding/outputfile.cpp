@@ -41,12 +41,21 @@ void outputfile::open(filesystem& filesys, const char* name) {
   if (file == nullptr) fail();
 }
 
+void outputfile::passon() {
+  const std::size_t size = used;
+  used = 0;  // after a failure nothing more goes out
+  errno = 0;
+  if (size != 0 && !fs->write(file, buffer.data(), size)) fail();
+}
+
 void outputfile::write(const void* data, std::size_t size) {
+  passon();
   errno = 0;
   if (!fs->write(file, data, size)) fail();
 }
 
 void outputfile::close() {
+  passon();
   std::FILE* f = file;
   file = nullptr;
   errno = 0;

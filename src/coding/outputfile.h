@@ -1,10 +1,14 @@
 // The file layer of the coding stage. Output files are opened with mode
-// "wb" and written through stdio, byte by byte as the coder produces them.
+// "wb" and written through stdio. The coder hands over its bytes one at a
+// time with putbyte, which only stores the byte in the file's own buffer;
+// the buffer goes to the file layer in writes of OUTPUTBUFFER bytes and at
+// close, and a direct write first passes on what the buffer holds.
 // Every open, write and close is checked: the first failure ends the run
 // with an outputerror that names the file and the system's reason, and
 // nothing is written through a stream that failed to open.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <stdexcept>
@@ -32,6 +36,9 @@ class filesystem {
 // stdio as it stands.
 filesystem& stdiofilesystem();
 
+// Bytes a file gathers from putbyte before they go to the file layer.
+inline constexpr std::size_t OUTPUTBUFFER = 16384;
+
 // One output file. Closed on destruction if still open, without a check:
 // that only happens when the run is already ending with an error.
 class outputfile {
@@ -43,16 +50,24 @@ class outputfile {
 
   void open(filesystem& fs, const char* name);
   void write(const void* data, std::size_t size);
-  void putbyte(unsigned char byte) { write(&byte, 1); }
+  void putbyte(unsigned char byte) {
+    if (used == buffer.size()) passon();
+    buffer[used++] = byte;
+  }
   void close();
+  // Bytes handed over with putbyte that the file layer has not yet seen.
+  std::size_t buffered() const { return used; }
   bool isopen() const { return file != nullptr; }
   const std::string& name() const { return filename; }
 
  private:
   [[noreturn]] void fail();
+  void passon();  // the buffer to the file layer, in one write
   filesystem* fs = nullptr;
   std::FILE* file = nullptr;
   std::string filename;
+  std::array<unsigned char, OUTPUTBUFFER> buffer{};
+  std::size_t used = 0;
 };
 
 }  // namespace zoomqt

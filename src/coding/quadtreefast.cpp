@@ -1,0 +1,104 @@
+// The quadtree coder from one read of the residual pane.
+//
+// codeframe searches the pane again for every quadrant at every level. Here
+// the frame's residuals are read once into a pyramid: level 0 holds the
+// residuals, and each level above marks, for every square of its side,
+// whether any residual under it is non-zero (the OR of four squares of the
+// level below). A quadrant's flag is then one look-up. The coder's marks
+// never enter the pyramid, which is what codeframe guarantees by searching
+// every square before painting any pixel of it. The bits are the same; they
+// go out as whole code words through a bitpacker, and each block is marked
+// on the screen before its progress point, as codeframe marks it.
+#include <array>
+
+#include "coding/bitpacker.h"
+#include "coding/leafcode.h"
+#include "coding/quadtree.h"
+#include "display/pane.h"
+
+namespace zoomqt {
+
+namespace {
+
+// Level l covers squares of side 2^l; level 5 has one entry per block.
+constexpr int LEVELS = 6;
+
+constexpr int levelside(int level) { return FRAMESIZE >> level; }
+// Where each level starts in one array, level 0 first.
+constexpr std::array<int, LEVELS + 1> levelstart = [] {
+  std::array<int, LEVELS + 1> start{};
+  for (int l = 0; l < LEVELS; ++l) start[l + 1] = start[l] + levelside(l) * levelside(l);
+  return start;
+}();
+
+class residualpyramid {
+ public:
+  explicit residualpyramid(const graphics& g) {
+    for (int y = 0; y < FRAMESIZE; ++y) {
+      const std::uint8_t* row = panerow(g, RESIDUALPANE, y);
+      for (int x = 0; x < FRAMESIZE; ++x) values[y * FRAMESIZE + x] = row[x];
+    }
+    for (int i = 0; i < FRAMESIZE * FRAMESIZE; ++i) nonzero[i] = values[i] != 0;
+    for (int l = 1; l < LEVELS; ++l) {
+      const int side = levelside(l), below = side * 2;
+      const std::uint8_t* from = &nonzero[levelstart[l - 1]];
+      std::uint8_t* to = &nonzero[levelstart[l]];
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const std::uint8_t* b = from + 2 * y * below + 2 * x;
+          to[y * side + x] = b[0] | b[1] | b[below] | b[below + 1];
+        }
+    }
+  }
+  std::uint8_t value(int x, int y) const { return values[y * FRAMESIZE + x]; }
+  // Whether the square of side 2^level whose top-left pixel is (x, y) holds a non-zero residual.
+  bool any(int level, int x, int y) const {
+    return nonzero[levelstart[level] + (y >> level) * levelside(level) + (x >> level)] != 0;
+  }
+
+ private:
+  std::array<std::uint8_t, FRAMESIZE * FRAMESIZE> values{};
+  std::array<std::uint8_t, levelstart[LEVELS]> nonzero{};
+};
+
+// The code of the square of side 2^level at (x, y): its four quadrants'
+// flags, each followed at once by that quadrant's own code.
+void codesquare(const residualpyramid& r, int x, int y, int level, bitpacker& bits) {
+  const int h = 1 << (level - 1);
+  for (int qy = 0; qy < 2; ++qy)
+    for (int qx = 0; qx < 2; ++qx) {
+      const int sx = x + qx * h, sy = y + qy * h;
+      if (level == 1) {
+        bits.put(flaggedpixelcodes[r.value(sx, sy)]);
+      } else {
+        const bool found = r.any(level - 1, sx, sy);
+        bits.putflag(found);
+        if (found) codesquare(r, sx, sy, level - 1, bits);
+      }
+    }
+}
+
+void markblock(graphics& g, const residualpyramid& r, int bx, int by) {
+  for (int y = by; y < by + BLOCKSIZE; ++y) {
+    std::uint8_t* row = panerow(g, RESIDUALPANE, y);
+    for (int x = bx; x < bx + BLOCKSIZE; ++x)
+      if (r.value(x, y) != 0) row[x] = CODEDMARK;
+  }
+}
+
+}  // namespace
+
+void codeframefast(bitwriter& w, graphics& g, outputfile& stream) {
+  static_assert(BLOCKSIZE == 1 << (LEVELS - 1));
+  const residualpyramid residuals(g);
+  bitpacker bits(w, stream);
+  for (int y = 0; y < FRAMESIZE; y += BLOCKSIZE)
+    for (int x = 0; x < FRAMESIZE; x += BLOCKSIZE) {
+      codesquare(residuals, x, y, LEVELS - 1, bits);
+      bits.flush();
+      markblock(g, residuals, x, y);
+      drawprogress(g, progresspoint::codedblock);
+    }
+}
+
+}  // namespace zoomqt
