@@ -42,12 +42,13 @@ std::uint64_t digest(const graphics& g) {
   return all;
 }
 
-// One screen with its coding stage over memory files; it watches its own
-// drawing and keeps a digest of the screen at every progress point.
+// One screen with its coding stage over memory files. Watching, it keeps a
+// digest of the screen at every progress point; unwatched, the passes know
+// that nobody looks at the screen between their steps.
 class side final : public drawwatcher {
  public:
-  side() {
-    g.watcher = this;
+  explicit side(bool watching = true) {
+    if (watching) g.watcher = this;
     coding.files = &files;
     codingpointO(coding);
   }
@@ -121,9 +122,10 @@ void copyandzoomfast(side& s) {
 TEST(FastPasses, TheRealZoomsFramesGiveTheLiteralScreensCountsAndBytes) {
   const std::vector<testkit::renderedscreen> screens = testkit::renderedscreens();
   ASSERT_EQ(screens.size(), 44u);
+  for (const bool watching : {true, false})
   for (const testkit::renderedscreen& s : screens) {
-    SCOPED_TRACE("frame " + std::to_string(s.frame));
-    side literal, fast;
+    SCOPED_TRACE("frame " + std::to_string(s.frame) + (watching ? ", watched" : ""));
+    side literal(watching), fast(watching);
     for (side* one : {&literal, &fast}) {
       testkit::showscreen(one->g, s.pixels);
       one->coding.residual = s.residual;
@@ -151,12 +153,14 @@ struct codingcase {
 };
 
 void codebothways(const codingcase& c) {
-  SCOPED_TRACE(c.name);
-  side literal, fast;
-  for (side* one : {&literal, &fast}) c.draw(one->g, one->coding.residual, one->coding.writer);
-  codeliteral(literal);
-  codefast(fast);
-  expectsame(literal, fast);
+  for (const bool watching : {true, false}) {
+    SCOPED_TRACE(std::string(c.name) + (watching ? ", watched" : ""));
+    side literal(watching), fast(watching);
+    for (side* one : {&literal, &fast}) c.draw(one->g, one->coding.residual, one->coding.writer);
+    codeliteral(literal);
+    codefast(fast);
+    expectsame(literal, fast);
+  }
 }
 
 void put(graphics& g, int x, int y, int v, std::uint8_t pane) {
@@ -232,9 +236,11 @@ TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
          flatpanes(g);
          r.histogram[2] = 65534;
          r.histogram[3] = 19218;
+         r.histogram[4] = 65532;  // its last count this frame is the one that wraps
          for (int y = 0; y < 4; ++y) {
            residualat(g, 10, y, 2);
            residualat(g, 11, y, 3);
+           residualat(g, 12, y, 4);
          }
        }},
       {"noise over every pane with counts everywhere",  // dots all over the three upper panes
@@ -362,8 +368,10 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
   // The real zoom's bars never reach a frame area; these runs' bars sweep
   // the upper panes every frame and their counters wrap: the coding stage
   // in both forms over the same 44 frames.
+  for (const bool watching : {true, false})
   for (const auto pixel : {sparsepixel, shiftingpixel}) {
-    side literal, fast;
+    SCOPED_TRACE(watching ? "watched" : "unwatched");
+    side literal(watching), fast(watching);
     int dotsinframes = 0;  // frames begun with a count whose next dot lands in an upper frame area
     for (int k = 0; k < 44; ++k) {
       const auto& counts = literal.coding.residual.histogram;
@@ -391,7 +399,9 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
     }
     expectsame(literal, fast);
     EXPECT_EQ(literal.files.contents(SIZEFILE), fast.files.contents(SIZEFILE));
-    if (pixel == shiftingpixel) EXPECT_GT(dotsinframes, 10);
+    if (pixel == shiftingpixel) {
+      EXPECT_GT(dotsinframes, 10);
+    }
   }
 }
 

@@ -78,11 +78,12 @@ void codesquare(const residualpyramid& r, int x, int y, int level, bitpacker& bi
     }
 }
 
+// The pane still holds the residuals the pyramid was read from, so a pixel
+// that is not coded keeps its 0.
 void markblock(graphics& g, const residualpyramid& r, int bx, int by) {
   for (int y = by; y < by + BLOCKSIZE; ++y) {
     std::uint8_t* row = panerow(g, RESIDUALPANE, y);
-    for (int x = bx; x < bx + BLOCKSIZE; ++x)
-      if (r.value(x, y) != 0) row[x] = CODEDMARK;
+    for (int x = bx; x < bx + BLOCKSIZE; ++x) row[x] = r.value(x, y) != 0 ? CODEDMARK : 0;
   }
 }
 
