@@ -1,5 +1,5 @@
 // Code words into the bit writer's stream, a byte at a time: the bit
-// writer's own packing for words of up to 16 bits. It takes over the
+// writer's own packing for whole words of up to 56 bits. It takes over the
 // writer's pending bits and byte count, hands every completed byte to the
 // stream as putbit does, and leaves the writer as the same bits through
 // putbit would have left it.
@@ -20,20 +20,28 @@ class bitpacker {
   bitpacker& operator=(const bitpacker&) = delete;
   ~bitpacker() { giveback(); }
 
-  void put(codeword word) {
-    pending = pending << word.length | word.bits;
-    count += word.length;
-    while (count >= 8) {
-      count -= 8;
-      out.putbyte(static_cast<unsigned char>(pending >> count));
-      ++writer.bytecount;
+  void put(codeword word) { put(word.bits, word.length); }
+  // The low length bits of word, the highest first; length at most 56.
+  // Worked on in locals: a byte stored into the stream's buffer could
+  // otherwise be any of the members, for the compiler.
+  void put(std::uint64_t word, unsigned length) {
+    const std::uint64_t bits = pending << length | word;
+    unsigned left = count + length;
+    if (left >= 8) {
       stale = false;
+      writer.bytecount += left / 8;
+      do {
+        left -= 8;
+        out.putbyte(static_cast<unsigned char>(bits >> left));
+      } while (left >= 8);
     }
+    pending = bits;
+    count = left;
   }
-  void putflag(bool set) { put({static_cast<std::uint16_t>(set), 1}); }
+  void putflag(bool set) { put(set, 1); }
   // BITFLUSH: the pending byte completed with 0 bits.
   void flush() {
-    if (count != 0) put({0, static_cast<std::uint8_t>(8 - count)});
+    if (count != 0) put(0, 8 - count);
   }
 
  private:

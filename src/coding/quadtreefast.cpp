@@ -62,20 +62,31 @@ class residualpyramid {
 };
 
 // The code of the square of side 2^level at (x, y): its four quadrants'
-// flags, each followed at once by that quadrant's own code.
-void codesquare(const residualpyramid& r, int x, int y, int level, bitpacker& bits) {
-  const int h = 1 << (level - 1);
-  for (int qy = 0; qy < 2; ++qy)
-    for (int qx = 0; qx < 2; ++qx) {
-      const int sx = x + qx * h, sy = y + qy * h;
-      if (level == 1) {
-        bits.put(flaggedpixelcodes[r.value(sx, sy)]);
-      } else {
+// flags, each followed at once by that quadrant's own code. A 2 x 2
+// square's code, four flagged pixels of at most 14 bits each, goes out as
+// one word.
+template <int level>
+void codesquare(const residualpyramid& r, int x, int y, bitpacker& bits) {
+  if constexpr (level == 1) {
+    const codeword c[4] = {flaggedpixelcodes[r.value(x, y)], flaggedpixelcodes[r.value(x + 1, y)],
+                           flaggedpixelcodes[r.value(x, y + 1)], flaggedpixelcodes[r.value(x + 1, y + 1)]};
+    std::uint64_t word = 0;
+    unsigned length = 0;
+    for (const codeword& one : c) {
+      word = word << one.length | one.bits;
+      length += one.length;
+    }
+    bits.put(word, length);
+  } else {
+    constexpr int h = 1 << (level - 1);
+    for (int qy = 0; qy < 2; ++qy)
+      for (int qx = 0; qx < 2; ++qx) {
+        const int sx = x + qx * h, sy = y + qy * h;
         const bool found = r.any(level - 1, sx, sy);
         bits.putflag(found);
-        if (found) codesquare(r, sx, sy, level - 1, bits);
+        if (found) codesquare<level - 1>(r, sx, sy, bits);
       }
-    }
+  }
 }
 
 // The pane still holds the residuals the pyramid was read from, so a pixel
@@ -95,7 +106,7 @@ void codeframefast(bitwriter& w, graphics& g, outputfile& stream) {
   bitpacker bits(w, stream);
   for (int y = 0; y < FRAMESIZE; y += BLOCKSIZE)
     for (int x = 0; x < FRAMESIZE; x += BLOCKSIZE) {
-      codesquare(residuals, x, y, LEVELS - 1, bits);
+      codesquare<LEVELS - 1>(residuals, x, y, bits);
       bits.flush();
       markblock(g, residuals, x, y);
       drawprogress(g, progresspoint::codedblock);
