@@ -68,11 +68,20 @@ const beforepasses& screens() {
   return all;
 }
 
+// A watcher that does nothing: the passes draw as they do for a watcher.
+class nowatcher final : public drawwatcher {
+ public:
+  void progress(progresspoint) override {}
+};
+
 // Runs pass over every screen of from, each time on that screen; only the
 // passes are timed.
 template <typename pass>
-void overtherun(benchmark::State& state, const std::vector<testkit::renderedscreen>& from, pass run) {
+void overtherun(benchmark::State& state, const std::vector<testkit::renderedscreen>& from, pass run,
+                bool watched = false) {
   graphics g = testkit::openscreen();
+  nowatcher watcher;
+  if (watched) g.watcher = &watcher;
   nullfiles files;
   codingstage c;
   c.files = &files;
@@ -113,6 +122,19 @@ void BM_ResidualDirect(benchmark::State& state) {
   overtherun(state, screens().repaired, [](graphics& g, codingstage& c) {
     residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
   });
+}
+
+void BM_ResidualLiteralWatched(benchmark::State& state) {
+  overtherun(
+      state, screens().repaired,
+      [](graphics& g, codingstage& c) { residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE); },
+      true);
+}
+void BM_ResidualDirectWatched(benchmark::State& state) {
+  overtherun(
+      state, screens().repaired,
+      [](graphics& g, codingstage& c) { residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE); },
+      true);
 }
 
 void BM_QuadtreeLiteral(benchmark::State& state) {
@@ -166,6 +188,8 @@ BENCHMARK(BM_RepairLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepairDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidualLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidualDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualLiteralWatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualDirectWatched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadtreeLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadtreeFromPyramid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAndZoomLiteral)->Unit(benchmark::kMillisecond);
