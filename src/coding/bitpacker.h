@@ -1,5 +1,5 @@
 // Code words into the bit writer's stream, a byte at a time: the bit
-// writer's own packing for whole words of up to 56 bits. It takes over the
+// writer's own packing for whole words of up to 57 bits. It takes over the
 // writer's pending bits and byte count, hands every completed byte to the
 // stream as putbit does, and leaves the writer as the same bits through
 // putbit would have left it.
@@ -21,22 +21,18 @@ class bitpacker {
   ~bitpacker() { giveback(); }
 
   void put(codeword word) { put(word.bits, word.length); }
-  // The low length bits of word, the highest first; length at most 56.
-  // Worked on in locals: a byte stored into the stream's buffer could
-  // otherwise be any of the members, for the compiler.
+  // The low length bits of word, the highest first; length 1 to 57. The
+  // bytes it completes go to the stream at once, without a branch on how
+  // many there are. Worked on in locals: a byte stored into the stream's
+  // buffer could otherwise be any of the members, for the compiler.
   void put(std::uint64_t word, unsigned length) {
     const std::uint64_t bits = pending << length | word;
-    unsigned left = count + length;
-    if (left >= 8) {
-      stale = false;
-      writer.bytecount += left / 8;
-      do {
-        left -= 8;
-        out.putbyte(static_cast<unsigned char>(bits >> left));
-      } while (left >= 8);
-    }
+    const unsigned all = count + length, bytes = all / 8;
+    out.putbytes(bits << (64 - all), bytes);
+    writer.bytecount += bytes;
+    stale = stale && bytes == 0;
     pending = bits;
-    count = left;
+    count = all % 8;
   }
   void putflag(bool set) { put(set, 1); }
   // BITFLUSH: the pending byte completed with 0 bits.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,17 @@ class outputfile {
   void putbyte(unsigned char byte) {
     if (used == buffer.size()) passon();
     buffer[used++] = byte;
+  }
+  // The n (0 to 8) highest bytes of bytes, the highest first, handed over as
+  // n calls of putbyte would. All eight are stored where there is room, so
+  // that how many count is the only thing that varies.
+  void putbytes(std::uint64_t bytes, unsigned n) {
+    if (buffer.size() - used < 8) {
+      for (unsigned i = 0; i < n; ++i) putbyte(static_cast<unsigned char>(bytes >> (56 - 8 * i)));
+      return;
+    }
+    for (unsigned i = 0; i < 8; ++i) buffer[used + i] = static_cast<unsigned char>(bytes >> (56 - 8 * i));
+    used += n;
   }
   void close();
   // Bytes handed over with putbyte that the file layer has not yet seen.

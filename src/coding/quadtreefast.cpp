@@ -20,6 +20,11 @@ namespace zoomqt {
 
 namespace {
 
+struct codeword2 {
+  std::uint64_t bits = 0;
+  unsigned length = 0;
+};
+
 // Level l covers squares of side 2^l; level 5 has one entry per block.
 constexpr int LEVELS = 6;
 
@@ -61,22 +66,33 @@ class residualpyramid {
   std::array<std::uint8_t, levelstart[LEVELS]> nonzero{};
 };
 
+// The code of a 2 x 2 square as one word: its four pixels with their flags,
+// at most 4 x 14 bits. An empty square gives four 0 flags.
+codeword2 squareof4(const residualpyramid& r, int x, int y) {
+  const codeword c[4] = {flaggedpixelcodes[r.value(x, y)], flaggedpixelcodes[r.value(x + 1, y)],
+                         flaggedpixelcodes[r.value(x, y + 1)], flaggedpixelcodes[r.value(x + 1, y + 1)]};
+  codeword2 word;
+  for (const codeword& one : c) {
+    word.bits = word.bits << one.length | one.bits;
+    word.length += one.length;
+  }
+  return word;
+}
+
 // The code of the square of side 2^level at (x, y): its four quadrants'
-// flags, each followed at once by that quadrant's own code. A 2 x 2
-// square's code, four flagged pixels of at most 14 bits each, goes out as
-// one word.
+// flags, each followed at once by that quadrant's own code. In a 4 x 4
+// square each quadrant goes out as one word, flag and code, chosen without
+// a branch: an empty quadrant's word is its 0 flag alone.
 template <int level>
 void codesquare(const residualpyramid& r, int x, int y, bitpacker& bits) {
-  if constexpr (level == 1) {
-    const codeword c[4] = {flaggedpixelcodes[r.value(x, y)], flaggedpixelcodes[r.value(x + 1, y)],
-                           flaggedpixelcodes[r.value(x, y + 1)], flaggedpixelcodes[r.value(x + 1, y + 1)]};
-    std::uint64_t word = 0;
-    unsigned length = 0;
-    for (const codeword& one : c) {
-      word = word << one.length | one.bits;
-      length += one.length;
-    }
-    bits.put(word, length);
+  if constexpr (level == 2) {
+    for (int qy = 0; qy < 2; ++qy)
+      for (int qx = 0; qx < 2; ++qx) {
+        const int sx = x + qx * 2, sy = y + qy * 2;
+        const std::uint64_t found = r.any(1, sx, sy);
+        const codeword2 quadrant = squareof4(r, sx, sy);
+        bits.put(found << quadrant.length | quadrant.bits, 1 + (quadrant.length & (0 - static_cast<unsigned>(found))));
+      }
   } else {
     constexpr int h = 1 << (level - 1);
     for (int qy = 0; qy < 2; ++qy)
