@@ -3,6 +3,8 @@
 // write ends the file there.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "coding/outputfile.h"
@@ -38,6 +40,25 @@ TEST(OutputBuffer, BytesGoOutInWholeBuffersAndInOrderWithDirectWrites) {
   std::vector<unsigned char> expected = first;
   expected.insert(expected.end(), {0xAB, 0xCD, 1, 2, 3});
   EXPECT_EQ(files.contents("OUT"), expected);
+}
+
+TEST(OutputBuffer, SeveralBytesAtOnceAreThoseBytesOneByOne) {
+  // Runs of 0 to 8 bytes, across the ends of the buffer.
+  memoryfilesystem files;
+  outputfile many, single;
+  many.open(files, "MANY");
+  single.open(files, "SINGLE");
+  std::uint64_t word = 0x0123456789ABCDEFull;
+  for (unsigned i = 0; i < 3 * OUTPUTBUFFER / 4; ++i) {
+    const unsigned n = i % 9;
+    many.putbytes(word, n);
+    for (unsigned k = 0; k < n; ++k) single.putbyte(static_cast<unsigned char>(word >> (56 - 8 * k)));
+    word = word * 0x9E3779B97F4A7C15ull + i;
+  }
+  many.close();
+  single.close();
+  EXPECT_EQ(files.contents("MANY"), files.contents("SINGLE"));
+  EXPECT_GT(files.contents("MANY").size(), 2 * OUTPUTBUFFER);
 }
 
 TEST(OutputBuffer, AFailingWriteIsReportedAndNothingFollowsIt) {
