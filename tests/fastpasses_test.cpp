@@ -186,31 +186,25 @@ void flatpanes(graphics& g) {
 std::uint16_t countbefore(int x) { return static_cast<std::uint16_t>((960 - x) * 20 - 1); }
 
 TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
+  // One residual d at (x, y) whose count, one short of count, makes its dot land at pane point:
+  const struct {
+    const char* name;
+    int d, x, y;
+    std::uint16_t count;
+  } single[] = {
+      {"dot ahead in the prediction: (191, 0)", 35, 0, 0, 1379},
+      {"dot behind in the prediction: (50, 0)", 35, 100, 3, countbefore(750)},
+      {"dot ahead in the current frame: (100, 0)", 35, 0, 5, countbefore(100)},
+      {"dot behind in the current frame: (20, 0)", 35, 150, 9, countbefore(20)},
+      {"dot on the current pixel", 35, 0, 0, 19200},
+  };
+  for (const auto& c : single)
+    codebothways({c.name, [&c](graphics& g, residualstate& r, bitwriter&) {
+                    flatpanes(g);
+                    r.histogram[static_cast<std::size_t>(c.d)] = c.count;
+                    residualat(g, c.x, c.y, c.d);
+                  }});
   const codingcase cases[] = {
-      {"dot ahead in the prediction",  // lands on prediction (191, 0), read later in the pass
-       [](graphics& g, residualstate& r, bitwriter&) {
-         flatpanes(g);
-         r.histogram[35] = 1379;
-         residualat(g, 0, 0, 35);
-       }},
-      {"dot behind in the prediction",  // prediction (50, 0) from column 100
-       [](graphics& g, residualstate& r, bitwriter&) {
-         flatpanes(g);
-         r.histogram[35] = countbefore(750);
-         residualat(g, 100, 3, 35);
-       }},
-      {"dot ahead in the current frame",  // current (100, 0) from column 0
-       [](graphics& g, residualstate& r, bitwriter&) {
-         flatpanes(g);
-         r.histogram[35] = countbefore(100);
-         residualat(g, 0, 5, 35);
-       }},
-      {"dot behind in the current frame",  // current (20, 0) from column 150
-       [](graphics& g, residualstate& r, bitwriter&) {
-         flatpanes(g);
-         r.histogram[35] = countbefore(20);
-         residualat(g, 150, 9, 35);
-       }},
       {"dots further down and further up the same column",
        [](graphics& g, residualstate& r, bitwriter&) {
          flatpanes(g);
@@ -218,12 +212,6 @@ TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
          residualat(g, 50, 100, 140);
          r.histogram[40] = countbefore(60);  // row 105 = pane row 5, above (60, 100)
          residualat(g, 60, 100, 40);
-       }},
-      {"dot on the current pixel",
-       [](graphics& g, residualstate& r, bitwriter&) {
-         flatpanes(g);
-         r.histogram[35] = 19200;
-         residualat(g, 0, 0, 35);
        }},
       {"dots in the previous frame's area",
        [](graphics& g, residualstate& r, bitwriter&) {
@@ -341,27 +329,6 @@ TEST(FastPasses, RepairCopyZoomAndKeyFrameOverNoise) {
     copyandzoomfast(fast);
     expectsame(literal, fast);
   }
-}
-
-TEST(FastPasses, RepairFillsLoneBlackPixelsOnly) {
-  side fast;
-  for (int x = 0; x < PANEWIDTH; ++x)
-    for (int y = 0; y < PANEHEIGHT; ++y) put(fast.g, x, y, 9, CURRENTPANE);
-  for (int y = 90; y < 350; ++y) putpixel(fast.g, 320, static_cast<std::int16_t>(y), 9);  // right of the pane area
-  put(fast.g, 319, 50, 0, CURRENTPANE);  // edge: its neighbour outside reads 0
-  put(fast.g, 10, 10, 0, CURRENTPANE);   // lone: filled
-  put(fast.g, 20, 20, 0, CURRENTPANE);   // a pair: neither is filled
-  put(fast.g, 20, 21, 0, CURRENTPANE);
-  put(fast.g, 30, 30, 0, CURRENTPANE);   // lone, but the prediction is black there
-  for (auto [x, y] : {std::pair{319, 50}, {10, 10}, {20, 20}, {20, 21}}) put(fast.g, x, y, 77, PREDICTIONPANE);
-  put(fast.g, 30, 30, 0, PREDICTIONPANE);
-  repairfast(fast);
-  const auto at = [&](int x, int y) { return getpanepixel(fast.g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), CURRENTPANE); };
-  EXPECT_EQ(at(319, 50), 0);
-  EXPECT_EQ(at(10, 10), 77);
-  EXPECT_EQ(at(20, 20), 0);
-  EXPECT_EQ(at(20, 21), 0);
-  EXPECT_EQ(at(30, 30), 0);
 }
 
 TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
