@@ -1,8 +1,8 @@
-// Code words into the bit writer's stream, a byte at a time: the bit
-// writer's own packing for whole words of up to 57 bits. It takes over the
-// writer's pending bits and byte count, hands every completed byte to the
-// stream as putbit does, and leaves the writer as the same bits through
-// putbit would have left it.
+// Code words into the bit writer's stream: the bit writer's own packing,
+// for whole words of up to 57 bits at once. It takes over the writer's
+// pending bits and byte count, hands every byte to the stream as soon as it
+// is complete, as putbit does, and leaves the writer as the same bits
+// through putbit would have left it.
 #pragma once
 
 #include <cstdint>

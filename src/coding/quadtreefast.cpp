@@ -1,10 +1,10 @@
 // The quadtree coder from one read of the residual pane.
 //
 // codeframe searches the pane again for every quadrant at every level. Here
-// the frame's residuals are read once into a pyramid: level 0 holds the
-// residuals, and each level above marks, for every square of its side,
-// whether any residual under it is non-zero (the OR of four squares of the
-// level below). A quadrant's flag is then one look-up. The coder's marks
+// the frame's residuals are read once, with a pyramid over them: level 0
+// marks each pixel whose residual is non-zero, and each level above marks,
+// for every square of its side, whether any residual under it is non-zero
+// (the OR of four squares of the level below). A quadrant's flag is then one look-up. The coder's marks
 // never enter the pyramid, which is what codeframe guarantees by searching
 // every square before painting any pixel of it. The bits are the same; they
 // go out as whole code words through a bitpacker, and each block is marked
@@ -20,7 +20,8 @@ namespace zoomqt {
 
 namespace {
 
-struct codeword2 {
+// A code word longer than a leaf's: the low length bits, the first written highest.
+struct longword {
   std::uint64_t bits = 0;
   unsigned length = 0;
 };
@@ -68,10 +69,10 @@ class residualpyramid {
 
 // The code of a 2 x 2 square as one word: its four pixels with their flags,
 // at most 4 x 14 bits. An empty square gives four 0 flags.
-codeword2 squareof4(const residualpyramid& r, int x, int y) {
+longword squareof4(const residualpyramid& r, int x, int y) {
   const codeword c[4] = {flaggedpixelcodes[r.value(x, y)], flaggedpixelcodes[r.value(x + 1, y)],
                          flaggedpixelcodes[r.value(x, y + 1)], flaggedpixelcodes[r.value(x + 1, y + 1)]};
-  codeword2 word;
+  longword word;
   for (const codeword& one : c) {
     word.bits = word.bits << one.length | one.bits;
     word.length += one.length;
@@ -90,7 +91,7 @@ void codesquare(const residualpyramid& r, int x, int y, bitpacker& bits) {
       for (int qx = 0; qx < 2; ++qx) {
         const int sx = x + qx * 2, sy = y + qy * 2;
         const std::uint64_t found = r.any(1, sx, sy);
-        const codeword2 quadrant = squareof4(r, sx, sy);
+        const longword quadrant = squareof4(r, sx, sy);
         bits.put(found << quadrant.length | quadrant.bits, 1 + (quadrant.length & (0 - static_cast<unsigned>(found))));
       }
   } else {
