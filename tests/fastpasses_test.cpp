@@ -60,7 +60,6 @@ class side final : public drawwatcher {
     codingpointZ(coding);
     return {files.contents(STREAMFILE), files.contents(KEYFRAMEFILE)};
   }
-  std::vector<std::uint8_t> screen() const { return {g.pixels, g.pixels + SCREENWIDTH * SCREENHEIGHT}; }
 
   graphics g = testkit::openscreen();
   testkit::memoryfilesystem files;
@@ -122,27 +121,28 @@ void copyandzoomfast(side& s) {
 TEST(FastPasses, TheRealZoomsFramesGiveTheLiteralScreensCountsAndBytes) {
   const std::vector<testkit::renderedscreen> screens = testkit::renderedscreens();
   ASSERT_EQ(screens.size(), 44u);
-  for (const bool watching : {true, false})
-  for (const testkit::renderedscreen& s : screens) {
-    SCOPED_TRACE("frame " + std::to_string(s.frame) + (watching ? ", watched" : ""));
-    side literal(watching), fast(watching);
-    for (side* one : {&literal, &fast}) {
-      testkit::showscreen(one->g, s.pixels);
-      one->coding.residual = s.residual;
-      one->coding.writer = s.writer;
+  for (const bool watching : {true, false}) {
+    for (const testkit::renderedscreen& s : screens) {
+      SCOPED_TRACE("frame " + std::to_string(s.frame) + (watching ? ", watched" : ""));
+      side literal(watching), fast(watching);
+      for (side* one : {&literal, &fast}) {
+        testkit::showscreen(one->g, s.pixels);
+        one->coding.residual = s.residual;
+        one->coding.writer = s.writer;
+      }
+      if (s.frame == 0) {
+        keyframeliteral(literal);
+        keyframefast(fast);
+      } else {
+        repairliteral(literal);
+        repairfast(fast);
+        codeliteral(literal);
+        codefast(fast);
+      }
+      copyandzoomliteral(literal);
+      copyandzoomfast(fast);
+      expectsame(literal, fast);
     }
-    if (s.frame == 0) {
-      keyframeliteral(literal);
-      keyframefast(fast);
-    } else {
-      repairliteral(literal);
-      repairfast(fast);
-      codeliteral(literal);
-      codefast(fast);
-    }
-    copyandzoomliteral(literal);
-    copyandzoomfast(fast);
-    expectsame(literal, fast);
   }
 }
 
@@ -182,11 +182,11 @@ void flatpanes(graphics& g) {
     }
 }
 
-// The count before the dot of count n + 1 lands at screen column x.
+// The count just before the first whose dot lands at screen column x.
 std::uint16_t countbefore(int x) { return static_cast<std::uint16_t>((960 - x) * 20 - 1); }
 
 TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
-  // One residual d at (x, y) whose count, one short of count, makes its dot land at pane point:
+  // One residual d at (x, y), its counter at count: its dot lands where the name says.
   const struct {
     const char* name;
     int d, x, y;
@@ -335,39 +335,40 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
   // The real zoom's bars never reach a frame area; these runs' bars sweep
   // the upper panes every frame and their counters wrap: the coding stage
   // in both forms over the same 44 frames.
-  for (const bool watching : {true, false})
-  for (const auto pixel : {sparsepixel, shiftingpixel}) {
-    SCOPED_TRACE(watching ? "watched" : "unwatched");
-    side literal(watching), fast(watching);
-    int dotsinframes = 0;  // frames begun with a count whose next dot lands in an upper frame area
-    for (int k = 0; k < 44; ++k) {
-      const auto& counts = literal.coding.residual.histogram;
-      if (std::any_of(counts.begin() + 35, counts.begin() + 227, [](std::uint16_t n) {
-            return (n >= 1379 && n < 5219) || (n >= 8379 && n < 12219) || (n >= 15379 && n < 19219);
-          }))
-        ++dotsinframes;
-      for (side* one : {&literal, &fast})
-        for (int x = 0; x < FRAMESIZE; ++x)
-          for (int y = 0; y < FRAMESIZE; ++y) put(one->g, x, y, pixel(k, x, y), CURRENTPANE);
-      if (k == 0) {
-        keyframeliteral(literal);
-        keyframefast(fast);
-      } else {
-        codeliteral(literal);
-        codefast(fast);
+  for (const bool watching : {true, false}) {
+    for (const auto pixel : {sparsepixel, shiftingpixel}) {
+      SCOPED_TRACE(watching ? "watched" : "unwatched");
+      side literal(watching), fast(watching);
+      int dotsinframes = 0;  // frames begun with a count whose next dot lands in an upper frame area
+      for (int k = 0; k < 44; ++k) {
+        const auto& counts = literal.coding.residual.histogram;
+        if (std::any_of(counts.begin() + 35, counts.begin() + 227, [](std::uint16_t n) {
+              return (n >= 1379 && n < 5219) || (n >= 8379 && n < 12219) || (n >= 15379 && n < 19219);
+            }))
+          ++dotsinframes;
+        for (side* one : {&literal, &fast})
+          for (int x = 0; x < FRAMESIZE; ++x)
+            for (int y = 0; y < FRAMESIZE; ++y) put(one->g, x, y, pixel(k, x, y), CURRENTPANE);
+        if (k == 0) {
+          keyframeliteral(literal);
+          keyframefast(fast);
+        } else {
+          codeliteral(literal);
+          codefast(fast);
+        }
+        copyandzoomliteral(literal);
+        copyandzoomfast(fast);
+        if (k >= 1) {
+          codingpointC(literal.coding);
+          codingpointC(fast.coding);
+        }
+        ASSERT_TRUE(samescreens(literal, fast)) << "frame " << k;
       }
-      copyandzoomliteral(literal);
-      copyandzoomfast(fast);
-      if (k >= 1) {
-        codingpointC(literal.coding);
-        codingpointC(fast.coding);
+      expectsame(literal, fast);
+      EXPECT_EQ(literal.files.contents(SIZEFILE), fast.files.contents(SIZEFILE));
+      if (pixel == shiftingpixel) {
+        EXPECT_GT(dotsinframes, 10);
       }
-      ASSERT_TRUE(samescreens(literal, fast)) << "frame " << k;
-    }
-    expectsame(literal, fast);
-    EXPECT_EQ(literal.files.contents(SIZEFILE), fast.files.contents(SIZEFILE));
-    if (pixel == shiftingpixel) {
-      EXPECT_GT(dotsinframes, 10);
     }
   }
 }
