@@ -2,31 +2,23 @@
 // zoom: every frame's pass from the screen the real run had before it. One
 // iteration is one run's worth of that pass (44 frames for the key frame's
 // frame 0 and for copy and zoom, 43 for the others). The files go to
-// /dev/null through stdio, as the program's would go to disk.
+// memory streams through the test kit's file system.
 //
 //   ratio = literal time / direct time of the same pass, from this one process
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "coding/codingstage.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
+#include "memoryfilesystem.h"
 #include "openscreen.h"
 #include "render/repair.h"
 #include "renderedscreens.h"
 
 namespace zoomqt {
 namespace {
-
-// Every file is /dev/null.
-class nullfiles final : public filesystem {
- public:
-  std::FILE* open(const char*) override { return std::fopen("/dev/null", "wb"); }
-  bool write(std::FILE* f, const void* data, std::size_t size) override { return std::fwrite(data, 1, size, f) == size; }
-  bool close(std::FILE* f) override { return std::fclose(f) == 0; }
-};
 
 // The real run's screens before each pass, with the counts of that moment.
 struct beforepasses {
@@ -44,7 +36,7 @@ const beforepasses& screens() {
   static const beforepasses all = [] {
     beforepasses b;
     b.rendered = testkit::renderedscreens();
-    nullfiles files;
+    testkit::memoryfilesystem files;
     graphics g = testkit::openscreen();
     for (const auto& s : b.rendered) {
       testkit::showscreen(g, s.pixels);
@@ -82,7 +74,7 @@ void overtherun(benchmark::State& state, const std::vector<testkit::renderedscre
   graphics g = testkit::openscreen();
   nowatcher watcher;
   if (watched) g.watcher = &watcher;
-  nullfiles files;
+  testkit::memoryfilesystem files;
   codingstage c;
   c.files = &files;
   codingpointO(c);
@@ -161,7 +153,7 @@ void BM_CopyAndZoomDirect(benchmark::State& state) {
 // file gathered them, against putbyte into its buffer.
 constexpr std::size_t STREAMBYTES = 598377;
 void BM_StreamBytesOneWriteEach(benchmark::State& state) {
-  nullfiles files;
+  testkit::memoryfilesystem files;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
@@ -173,7 +165,7 @@ void BM_StreamBytesOneWriteEach(benchmark::State& state) {
   }
 }
 void BM_StreamBytesBuffered(benchmark::State& state) {
-  nullfiles files;
+  testkit::memoryfilesystem files;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
