@@ -1,24 +1,46 @@
 // The passes after the render, literal against direct, each over the whole
 // zoom: every frame's pass from the screen the real run had before it. One
 // iteration is one run's worth of that pass (44 frames for the key frame's
-// frame 0 and for copy and zoom, 43 for the others). The files go to
-// memory streams through the test kit's file system.
+// frame 0 and for copy and zoom, 43 for the others). Every file goes to
+// /dev/null through stdio, so that no file grows over the iterations.
 //
 //   ratio = literal time / direct time of the same pass, from this one process
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "coding/codingstage.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
 #include "openscreen.h"
 #include "render/repair.h"
 #include "renderedscreens.h"
 
 namespace zoomqt {
 namespace {
+
+// Every file is /dev/null, and every step on the names succeeds.
+class nullfiles final : public filesystem {
+ public:
+  bool examine(const std::string& name, outputtarget& target) override {
+    target = {outputtarget::kind::absent, name, 0};
+    return true;
+  }
+  std::FILE* create(const outputtarget&, std::string* temporary) override {
+    *temporary = "/dev/null";
+    return std::fopen("/dev/null", "wb");
+  }
+  std::FILE* open(const std::string&) override { return std::fopen("/dev/null", "wb"); }
+  bool write(std::FILE* f, const void* data, std::size_t size) override { return std::fwrite(data, 1, size, f) == size; }
+  bool flush(std::FILE* f) override { return std::fflush(f) == 0; }
+  bool close(std::FILE* f) override { return std::fclose(f) == 0; }
+  bool rename(const std::string&, const std::string&) override { return true; }
+  bool keep(const std::string&, std::string* kept) override { return kept->clear(), true; }
+  bool placenew(const std::string&, const std::string&) override { return true; }
+  bool remove(const std::string&) override { return true; }
+  bool syncdirectory(const std::string&) override { return true; }
+};
 
 // The real run's screens before each pass, with the counts of that moment.
 struct beforepasses {
@@ -36,7 +58,7 @@ const beforepasses& screens() {
   static const beforepasses all = [] {
     beforepasses b;
     b.rendered = testkit::renderedscreens();
-    testkit::memoryfilesystem files;
+    nullfiles files;
     graphics g = testkit::openscreen();
     for (const auto& s : b.rendered) {
       testkit::showscreen(g, s.pixels);
@@ -74,7 +96,7 @@ void overtherun(benchmark::State& state, const std::vector<testkit::renderedscre
   graphics g = testkit::openscreen();
   nowatcher watcher;
   if (watched) g.watcher = &watcher;
-  testkit::memoryfilesystem files;
+  nullfiles files;
   codingstage c;
   c.files = &files;
   codingpointO(c);
@@ -153,7 +175,7 @@ void BM_CopyAndZoomDirect(benchmark::State& state) {
 // file gathered them, against putbyte into its buffer.
 constexpr std::size_t STREAMBYTES = 598377;
 void BM_StreamBytesOneWriteEach(benchmark::State& state) {
-  testkit::memoryfilesystem files;
+  nullfiles files;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
@@ -165,7 +187,7 @@ void BM_StreamBytesOneWriteEach(benchmark::State& state) {
   }
 }
 void BM_StreamBytesBuffered(benchmark::State& state) {
-  testkit::memoryfilesystem files;
+  nullfiles files;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
