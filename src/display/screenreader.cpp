@@ -29,6 +29,12 @@ bool screenreader::readheader(screenheader& h) const {
   std::array<std::uint8_t, SCREENHEADERSIZE> bytes;
   std::string why;
   if (!readall(0, bytes.data(), bytes.size())) return false;
+  // Cut anywhere, even among frames not read now, the file is no longer
+  // one the writer can keep.
+  if (const std::uint64_t size = file.size().value_or(0); size < SCREENFILESIZE) {
+    fail(cutshort(size));
+    return false;
+  }
   if (!decodeheader(bytes.data(), h, &why)) {
     fail(why);
     return false;
