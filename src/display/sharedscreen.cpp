@@ -11,8 +11,6 @@ namespace zoomqt {
 
 namespace {
 
-using steadyclock = std::chrono::steady_clock;
-
 // A set-up that failed leaves no file it made and an earlier file at its
 // size.
 void giveup(screenfilehandle& file, const std::string& path, bool created, std::uint64_t oldsize) {
@@ -71,9 +69,9 @@ class sharedscreen final : public screenstore, private drawwatcher {
       return PACERUN;
     }
     const std::uint32_t asked = getle32(word);
-    // A pacer asks after each point and then waits: the screen a watcher
-    // sees meanwhile is the one of this point.
-    if (asked != PACEFULLSPEED && unpublished) publishlive();
+    // A pacer asks after each point and again while it waits there: the
+    // screen a watcher sees while the run stands still is this point's.
+    if (unpublished && (asked == PACEPAUSE || due())) publishlive();
     return asked == PACEPAUSE || asked == PACEFULLSPEED ? asked : PACERUN;
   }
 
@@ -83,10 +81,12 @@ class sharedscreen final : public screenstore, private drawwatcher {
     if (where == progresspoint::frameend) {
       if (frames < SCREENFRAMES) publishframe(frames++);
       publishlive();
-    } else if (palettechanged || steadyclock::now() - lastpublished >= options.interval) {
+    } else if (palettechanged || due()) {
       publishlive();
     }
   }
+
+  bool due() const { return options.now() - lastpublished >= options.interval; }
 
   // The file as this writer made it: long enough and still with its magic
   // (a file cut short and written again past its new end has a hole there).
@@ -115,7 +115,7 @@ class sharedscreen final : public screenstore, private drawwatcher {
         !file.writeat(screenfield::generation, even, sizeof even, &why))
       return lose("cannot be written (" + why + ")");
     generation += 2;
-    lastpublished = steadyclock::now();
+    lastpublished = options.now();
     palettechanged = false;
     unpublished = false;
   }
@@ -160,7 +160,7 @@ class sharedscreen final : public screenstore, private drawwatcher {
   bool lost = false;
   bool palettechanged = true;
   bool unpublished = true;
-  steadyclock::time_point lastpublished{};
+  std::chrono::steady_clock::time_point lastpublished{};
 };
 
 }  // namespace
