@@ -175,7 +175,10 @@ std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::stri
   const std::uint64_t oldsize = file.size().value_or(0);
   std::array<std::uint8_t, SCREENHEADERSIZE> old{};
   const auto got = file.readat(0, old.data(), old.size(), why);
-  if (!got) return nullptr;
+  if (!got) {
+    giveup(file, path, created, oldsize);
+    return nullptr;
+  }
   const bool screen = hasscreenmagic(old.data(), *got);
   if (oldsize > 0 && !screen) {
     *why = "not a zoomqt screen file (left as it was)";
@@ -184,8 +187,11 @@ std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::stri
   // The generation goes on from a screen already in the file (its word is
   // at the same place in every version), so that a reader watching the
   // file across two writers never sees it go back.
-  const std::uint64_t start =
-      screen && *got >= screenfield::generation + 8 ? (getle64(old.data() + screenfield::generation) | 1) + 1 : 2;
+  // A count near its end starts again (run 0 would mark every slot as
+  // being written).
+  const std::uint64_t carried =
+      screen && *got >= screenfield::generation + 8 ? getle64(old.data() + screenfield::generation) : 0;
+  const std::uint64_t start = carried < (std::uint64_t{1} << 62) ? (carried | 1) + 1 : 2;
   // Reserve the blocks now, so that a full disk is a failure here and not
   // in the middle of the run.
   if (!file.reserve(SCREENFILESIZE, why)) {
