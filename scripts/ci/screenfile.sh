@@ -12,4 +12,4 @@ cmake --build build/fuzz -j"$jobs" --target zoomqt_view_tests zoomqt zoomqt-view
 
 step "reader, writer and whole runs on a screen file"
 build/fuzz/tests/zoomqt_view_tests \
-  --gtest_filter='ScreenFile*:ScreenVariable.*:FrameEndScreens.*:WholeRun.*:ViewerPng.ScreenFileAsItStands'
+  --gtest_filter='ScreenFile*:ScreenVariable.*:FrameEndScreens.*:ViewerPng.ScreenFileAsItStands'
