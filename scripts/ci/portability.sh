@@ -156,5 +156,5 @@ if [ -z "$wanted" ] || [[ " $wanted " == *" release "* ]]; then
   summary+=("$(printf '%-12s two whole runs at once %4d s' concurrent "$(( $(now) - start ))")")
 fi
 
-step "summary ($(getconf _NPROCESSORS_ONLN) cores)"
+step "summary ($(env -u OMP_NUM_THREADS nproc) usable cores)"
 printf '%s\n' "${summary[@]}"
