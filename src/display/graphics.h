@@ -31,6 +31,10 @@ struct rgb {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 
+// What a watcher of a shared screen asks of a paced writer, at each pacing
+// point: go on at the pace, wait, or run the rest without waiting.
+enum pacerequest : std::uint32_t { PACERUN = 0, PACEPAUSE = 1, PACEFULLSPEED = 2 };
+
 // Where the pixels and the palette live. The default is private memory; a
 // store may instead keep them where another program can watch them.
 class screenstore {
@@ -41,6 +45,11 @@ class screenstore {
   // Called once each time the picture may have changed in a way a watcher
   // should see soon (a palette entry set, a frame finished).
   virtual void changed() {}
+  // What watchers ask of the pace; a private screen has no watchers.
+  virtual std::uint32_t request() { return PACERUN; }
+  // The store's own watcher of the drawing, if it has one (a shared screen
+  // publishes the picture at progress points).
+  virtual drawwatcher* publisher() { return nullptr; }
 };
 
 std::unique_ptr<screenstore> makeprivatescreen();
