@@ -31,12 +31,12 @@ struct rgb {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 
-// What a watcher of a shared screen asks of a paced writer, at each pacing
-// point: go on at the pace, wait, or run the rest without waiting.
+// What a watching program asks of a paced run: go on at the pace, hold at
+// the next pacing point, or run the rest at full speed.
 enum pacerequest : std::uint32_t { PACERUN = 0, PACEPAUSE = 1, PACEFULLSPEED = 2 };
 
 // Where the pixels and the palette live. The default is private memory; a
-// store may instead keep them where another program can watch them.
+// store may also publish them where another program can watch them.
 class screenstore {
  public:
   virtual ~screenstore() = default;
@@ -45,11 +45,15 @@ class screenstore {
   // Called once each time the picture may have changed in a way a watcher
   // should see soon (a palette entry set, a frame finished).
   virtual void changed() {}
-  // What watchers ask of the pace; a private screen has no watchers.
-  virtual std::uint32_t request() { return PACERUN; }
-  // The store's own watcher of the drawing, if it has one (a shared screen
-  // publishes the picture at progress points).
+  // The watcher that publishes the picture at progress points, or none.
+  // The run installs it as its screen's watcher; a pacer wraps it and
+  // tells it each point first.
   virtual drawwatcher* publisher() { return nullptr; }
+  // Asked by a pacer at each pacing point, after the point was told: what
+  // watchers request. A store that publishes makes sure, unless the answer
+  // is full speed, that the picture of this point is out before the pacer
+  // waits.
+  virtual std::uint32_t request() { return PACERUN; }
 };
 
 std::unique_ptr<screenstore> makeprivatescreen();
