@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "app/pacer.h"
 #include "app/setupscreen.h"
@@ -37,15 +39,40 @@ bool readrunsettings(runsettings& settings, std::string* why) {
   return true;
 }
 
-bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why) {
+namespace {
+
+// The screen file must not be one of the files the run writes, by name or
+// by being the same file under another name.
+bool isoutputfile(const std::string& screenfile) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path screen = fs::weakly_canonical(fs::absolute(screenfile, error), error);
+  for (const char* name : {STREAMFILE, KEYFRAMEFILE, SIZEFILE}) {
+    std::error_code e;
+    if (!error && screen == fs::weakly_canonical(fs::absolute(name, e), e) && !e) return true;
+    if (fs::equivalent(screenfile, name, e) && !e) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program) {
   if (settings.screenfile.empty()) return true;
+  if (isoutputfile(settings.screenfile)) {
+    *why = "screen file " + settings.screenfile + ": is one of the run's output files";
+    return false;
+  }
   std::string reason;
-  std::unique_ptr<screenstore> store = makesharedscreen(settings.screenfile, &reason);
+  sharedscreenoptions options;
+  options.program = program;
+  std::unique_ptr<screenstore> store = makesharedscreen(settings.screenfile, &reason, options);
   if (!store) {
     *why = "screen file " + settings.screenfile + ": " + reason;
     return false;
   }
   run.screen.store = std::move(store);
+  run.screen.watcher = run.screen.store->publisher();
   return true;
 }
 
@@ -54,16 +81,18 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   zoomrun run;
   run.form = form;
   std::string why;
-  if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why)) {
+  if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program)) {
     std::fprintf(stderr, "%s: %s\n", program, why.c_str());
     return 255;
   }
   // A pacer, when there is one, is the run's watcher and passes each point
-  // on to the screen's own; otherwise the screen's own watches directly.
+  // on to the screen's own publisher, which preparescreen made the watcher.
   wallclock clock;
   std::optional<pacer> pace;
-  if (settings.paceseconds > 0) pace.emplace(settings.paceseconds, framecount, clock, *run.screen.store);
-  run.screen.watcher = pace ? &*pace : run.screen.store->publisher();
+  if (settings.paceseconds > 0) {
+    pace.emplace(settings.paceseconds, framecount, clock, *run.screen.store);
+    run.screen.watcher = &*pace;
+  }
   setupscreen(run.screen);
   return zoomsequence(run, framecount);
 }
