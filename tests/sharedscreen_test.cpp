@@ -245,34 +245,55 @@ TEST_F(ScreenFile, FrameEndScreensAreKeptOnePerFrame) {
   EXPECT_FALSE(reader.failed());
 }
 
-TEST_F(ScreenFile, RequestsTravelFromReaderToWriterAndAWaitingPacerSeesItsPointPublished) {
-  auto g = openshared(seldom());
+TEST_F(ScreenFile, RequestsTravelFromReaderToWriterAndAPacerThatHoldsTheRunSeesItsPointPublished) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours{1};
+  sharedscreenoptions options;
+  options.interval = std::chrono::milliseconds{4};
+  options.now = [&now] { return now; };
+  auto g = openshared(options);
   screenreader reader;
   std::string why;
   ASSERT_TRUE(reader.open(path, &why)) << why;
   EXPECT_EQ(g->store->request(), PACERUN);
-  drawprogress(*g, progresspoint::label);
 
   struct requestcase {
     std::uint32_t sent;
-    bool publishes;  // the picture of the point is out before the pacer waits
-  } cases[] = {{PACEPAUSE, true}, {PACERUN, true}, {PACEFULLSPEED, false}};
+    std::chrono::milliseconds waited;  // from the point to the pacer's question
+    bool publishes;                    // the picture of the point is out
+  } cases[] = {
+      {PACEPAUSE, std::chrono::milliseconds{0}, true},       // held: at once
+      {PACERUN, std::chrono::milliseconds{1}, false},        // a short wait shows the point before
+      {PACERUN, std::chrono::milliseconds{5}, true},         // a longer one shows this point
+      {PACEFULLSPEED, std::chrono::milliseconds{1}, false},  // no wait at all
+  };
   std::uint8_t colour = 1;
   for (const auto& c : cases) {
     ASSERT_TRUE(reader.sendrequest(c.sent, &why)) << why;
     EXPECT_EQ(reader.request(), c.sent);
+    setrgbpalette(*g, 1, 2, 3, static_cast<std::int16_t>(colour));
+    drawprogress(*g, progresspoint::rendercolumn);  // published: the palette changed
     putpixel(*g, 5, 5, colour);
-    drawprogress(*g, progresspoint::rendercolumn);
+    drawprogress(*g, progresspoint::rendercolumn);  // too soon to publish again
+    now += c.waited;
     EXPECT_EQ(g->store->request(), c.sent);
     screensnapshot s;
     ASSERT_TRUE(reader.snapshot(s));
-    EXPECT_EQ(s.pixels[5 * SCREENWIDTH + 5] == colour, c.publishes) << "request " << c.sent;
+    EXPECT_EQ(s.pixels[5 * SCREENWIDTH + 5] == colour, c.publishes) << "request " << c.sent << ", waited "
+                                                                       << c.waited.count() << " ms";
     ++colour;
   }
-  const std::uint64_t settled = reader.generation();
+
+  // Held at one point, the pacer asks again and again: the file stays still.
   ASSERT_TRUE(reader.sendrequest(PACEPAUSE, &why)) << why;
-  for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(g->store->request(), PACEPAUSE);
-  EXPECT_EQ(reader.generation(), settled + 2) << "a pacer polling while paused republishes nothing";
+  putpixel(*g, 6, 6, 1);
+  drawprogress(*g, progresspoint::rendercolumn);
+  EXPECT_EQ(g->store->request(), PACEPAUSE);
+  const std::uint64_t held = reader.generation();
+  for (int poll = 0; poll < 3; ++poll) {
+    now += std::chrono::milliseconds{20};
+    EXPECT_EQ(g->store->request(), PACEPAUSE);
+  }
+  EXPECT_EQ(reader.generation(), held) << "nothing new to publish while held";
 
   // A request that is none of the three is taken as run.
   ASSERT_TRUE(reader.sendrequest(77, &why)) << why;

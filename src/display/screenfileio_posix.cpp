@@ -30,10 +30,20 @@ bool regularfile(int fd, std::string* why) {
   return true;
 }
 
-// Back to blocking reads and writes once the open is done.
-void clearnonblock(int fd) {
+// The descriptor an open gave, once it is known to be a regular file, back
+// to blocking reads and writes; -1 with the reason in *why otherwise.
+int regularopened(int fd, std::string* why) {
+  if (fd < 0) {
+    *why = reason(errno);
+    return -1;
+  }
+  if (!regularfile(fd, why)) {
+    ::close(fd);
+    return -1;
+  }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace
@@ -62,15 +72,8 @@ bool screenfilehandle::openwriter(const std::string& path, bool* created, std::s
   int f = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   *created = f >= 0;
   if (f < 0 && errno == EEXIST) f = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (f < 0) {
-    *why = reason(errno);
-    return false;
-  }
-  if (!regularfile(f, why)) {
-    ::close(f);
-    return false;
-  }
-  clearnonblock(f);
+  f = regularopened(f, why);
+  if (f < 0) return false;
   // Nothing touches the file before the lock is ours: a writer already
   // drawing on it stays unharmed.
   if (flock(f, LOCK_EX | LOCK_NB) != 0) {
@@ -86,18 +89,8 @@ bool screenfilehandle::openwriter(const std::string& path, bool* created, std::s
 
 bool screenfilehandle::openreader(const std::string& path, bool writable, std::string* why) {
   close();
-  const int f = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-  if (f < 0) {
-    *why = reason(errno);
-    return false;
-  }
-  if (!regularfile(f, why)) {
-    ::close(f);
-    return false;
-  }
-  clearnonblock(f);
-  fd = f;
-  return true;
+  fd = regularopened(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC), why);
+  return fd >= 0;
 }
 
 std::optional<std::uint64_t> screenfilehandle::size() const {

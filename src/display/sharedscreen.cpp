@@ -11,8 +11,6 @@ namespace zoomqt {
 
 namespace {
 
-using steadyclock = std::chrono::steady_clock;
-
 // A set-up that failed leaves no file it made and an earlier file at its
 // size.
 void giveup(screenfilehandle& file, const std::string& path, bool created, std::uint64_t oldsize) {
@@ -71,9 +69,9 @@ class sharedscreen final : public screenstore, private drawwatcher {
       return PACERUN;
     }
     const std::uint32_t asked = getle32(word);
-    // A pacer asks after each point and then waits: the screen a watcher
-    // sees meanwhile is the one of this point.
-    if (asked != PACEFULLSPEED && unpublished) publishlive();
+    // A pacer asks after each point and again while it waits there: the
+    // screen a watcher sees while the run stands still is this point's.
+    if (unpublished && (asked == PACEPAUSE || due())) publishlive();
     return asked == PACEPAUSE || asked == PACEFULLSPEED ? asked : PACERUN;
   }
 
@@ -83,10 +81,12 @@ class sharedscreen final : public screenstore, private drawwatcher {
     if (where == progresspoint::frameend) {
       if (frames < SCREENFRAMES) publishframe(frames++);
       publishlive();
-    } else if (palettechanged || steadyclock::now() - lastpublished >= options.interval) {
+    } else if (palettechanged || due()) {
       publishlive();
     }
   }
+
+  bool due() const { return options.now() - lastpublished >= options.interval; }
 
   // The file as this writer made it: long enough and still with its magic
   // (a file cut short and written again past its new end has a hole there).
@@ -115,7 +115,7 @@ class sharedscreen final : public screenstore, private drawwatcher {
         !file.writeat(screenfield::generation, even, sizeof even, &why))
       return lose("cannot be written (" + why + ")");
     generation += 2;
-    lastpublished = steadyclock::now();
+    lastpublished = options.now();
     palettechanged = false;
     unpublished = false;
   }
@@ -160,7 +160,7 @@ class sharedscreen final : public screenstore, private drawwatcher {
   bool lost = false;
   bool palettechanged = true;
   bool unpublished = true;
-  steadyclock::time_point lastpublished{};
+  std::chrono::steady_clock::time_point lastpublished{};
 };
 
 }  // namespace
@@ -175,7 +175,10 @@ std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::stri
   const std::uint64_t oldsize = file.size().value_or(0);
   std::array<std::uint8_t, SCREENHEADERSIZE> old{};
   const auto got = file.readat(0, old.data(), old.size(), why);
-  if (!got) return nullptr;
+  if (!got) {
+    giveup(file, path, created, oldsize);
+    return nullptr;
+  }
   const bool screen = hasscreenmagic(old.data(), *got);
   if (oldsize > 0 && !screen) {
     *why = "not a zoomqt screen file (left as it was)";
@@ -184,8 +187,11 @@ std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::stri
   // The generation goes on from a screen already in the file (its word is
   // at the same place in every version), so that a reader watching the
   // file across two writers never sees it go back.
-  const std::uint64_t start =
-      screen && *got >= screenfield::generation + 8 ? (getle64(old.data() + screenfield::generation) | 1) + 1 : 2;
+  // A count near its end starts again (run 0 would mark every slot as
+  // being written).
+  const std::uint64_t carried =
+      screen && *got >= screenfield::generation + 8 ? getle64(old.data() + screenfield::generation) : 0;
+  const std::uint64_t start = carried < (std::uint64_t{1} << 62) ? (carried | 1) + 1 : 2;
   // Reserve the blocks now, so that a full disk is a failure here and not
   // in the middle of the run.
   if (!file.reserve(SCREENFILESIZE, why)) {

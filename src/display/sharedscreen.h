@@ -4,8 +4,8 @@
 //
 // The run draws in private memory, the only screen it ever reads; the file
 // is a copy the writer publishes at progress points (at most every few
-// milliseconds while the run goes at full speed, at every point while a
-// pacer waits there), after each change of the palette, at each frame end
+// milliseconds), after each change of the palette, at each frame end, when
+// a pacer waits at a point longer than that or holds the run paused there,
 // and at the end. Nothing the run computes depends on the file: when it is
 // cut short or cannot be written, the writer says so once on standard error
 // and goes on without it.
@@ -45,6 +45,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,8 @@ struct sharedscreenoptions {
   std::string program = "zoomqt";
   // Shortest time between two publications at points that need none.
   std::chrono::microseconds interval{4000};
+  // The time the interval is measured in; tests give their own.
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
 // Opens (creating if need be) and locks the screen file, sizes it and
