@@ -152,6 +152,7 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
     std::string says;
   } cases[] = {
       {{"--screen", dir + "/foreign", "--png", dir + "/x.png"}, "not a zoomqt screen file"},
+      {{"--screen", dir + "/foreign"}, "not a zoomqt screen file"},  // refused before any window
       {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "cannot write PNG"},
       {{"--screen", cut, "--png", dir + "/x.png"}, "cut short"},
       {{"--screen", cut, "--frames", dir + "/x"}, "cut short"},

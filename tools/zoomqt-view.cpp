@@ -276,6 +276,10 @@ class watcher {
 
 int watchfile(const std::string& path, interrupts& signals) {
   std::string why;
+  // A file that is there but no screen file is refused at once; one still
+  // to come is waited for in the window.
+  if (screenreader probe; !screenfilepending(path) && !probe.open(path, &why))
+    return fail("cannot read screen file " + path + ": " + why);
   auto window = openwindow(&why);
   if (!window) return fail(why);
   yieldtowriter();

@@ -9,10 +9,10 @@
 set -euo pipefail
 
 build=${BUILD_DIR:-build/release}
-if [[ ! -x $build/src/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
+if [[ ! -x $build/src/zoomqt-view || ! -x $build/src/zoomqt-legend || ! -x $build/tests/zoomqt_windowcheck ]]; then
   echo "== building in $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt_windowcheck
+  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt-legend zoomqt_windowcheck
 fi
 build=$(cd "$build" && pwd)
 repo=$(pwd)
@@ -99,6 +99,13 @@ echo "== the stepped captures against --frames of the same screen file"
 "$build/tests/zoomqt_windowcheck" --frame step-right.png frames/screen-02.png
 "$build/tests/zoomqt_windowcheck" --frame step-end.png frames/screen-44.png
 "$build/tests/zoomqt_windowcheck" --frame step-left.png frames/screen-43.png
+
+echo "== the labelled picture of the docs, from the same screen file"
+"$build/src/zoomqt-legend" "$screen" legend.png --frame 6
+identify -format "%w x %h, %[type]\n" legend.png | grep -x "1024 x 768, Palette" \
+  || { echo "zoomqt-legend did not make a 1024 x 768 palette PNG"; exit 1; }
+cmp -s legend.png frames/screen-06.png && { echo "zoomqt-legend drew nothing"; exit 1; }
+echo "zoomqt-legend: frame 6 with its parts numbered"
 
 echo "== the screenshot (S) and --png, against the window's screen file"
 "$build/src/zoomqt-view" --screen "$screen" --png fromfile.png
