@@ -3,8 +3,8 @@
 # resumed with Space, the final screen checked, then stepped through with
 # Left, Right, Home and End, each capture of the window equal to the
 # matching --frames PNG; the screenshot key; a viewer started on a screen
-# file before it exists. Then the viewer's cost to the writer, as ratios
-# (scripts/bench-view).
+# file before it exists, and that file cut short under it. Then the
+# viewer's cost to the writer, as ratios (scripts/bench-view).
 # Needs: xvfb xauth x11-apps (xwd) x11-utils (xwininfo) xdotool imagemagick.
 set -euo pipefail
 
@@ -136,10 +136,22 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   waittitle "frame 44 of 44, ended \(later\)$" 50
   xwininfo -name "zoomqt-view: frame 44 of 44, ended (later)" | grep -E "Width|Height"
   capture "ended \(later\)" window.png
-  kill $viewer
-  wait $viewer || [[ $? == 143 ]]
+  # Cut short under the viewer: the last picture stays, the title says so,
+  # and the viewer ends with status 1.
+  cp later later.kept
+  truncate -s 1000 later
+  waittitle "frame 44 of 44, cut short \(later\)$" 50
+  capture "cut short" cut.png
+  xdotool windowfocus --sync "$(xdotool search --name "cut short" | head -n 1)"
+  xdotool key q
+  status=0; wait $viewer || status=$?
+  [[ $status == 1 ]] || { echo "viewer of a file cut short ended with $status"; cat view.out; exit 1; }
+  grep -q "cut short" view.out
+  echo "cut short: the title says so, the viewer ends with status 1"
 ' _ "$build" "$work/xhelpers"
-"$build/tests/zoomqt_windowcheck" window.png later
+"$build/tests/zoomqt_windowcheck" window.png later.kept
+cmp window.png cut.png
+echo "the window kept its last picture after the file was cut short"
 for f in ZOOMQT.005 ZOOMQT.006 ZOOMQT.007; do cmp "$f" "../$f"; done
 echo "output files of the watched run are the same as the first run's"
 cd "$repo"
