@@ -12,7 +12,10 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
+#include "display/screenreader.h"
+#include "display/sharedscreen.h"
 #include "memoryfilesystem.h"
+#include "support/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -24,8 +27,10 @@ class testclock final : public paceclock {
     EXPECT_GT(seconds, 0);
     EXPECT_LE(seconds, PACESTEP + 1e-12) << "one wait longer than a step would not see a pause";
     time += seconds;
+    if (onsleep) onsleep(time);
   }
   double time = 1000;  // any start will do
+  std::function<void(double now)> onsleep;  // what watchers do meanwhile
 };
 
 struct told {
@@ -204,6 +209,51 @@ TEST(Pacer, RunsTheRestAtFullSpeedWhenAsked) {
   EXPECT_LT(ends[2], 6 - 1);
   EXPECT_GT(ends[2], 6 - 2.5);
   EXPECT_NEAR(ends[2] - ends[1], 2, 1e-9);
+}
+
+// The same through a real screen file: a reader writes the request word
+// into the file's header while the writer waits, and the writer's pacer
+// holds the run until the reader asks it to go on.
+TEST(Pacer, PausesAndResumesThroughTheScreenFilesHeader) {
+  testkit::tempdir dir;
+  const std::string path = (dir / "screen").string();
+  testclock clock;
+  testkit::memoryfilesystem files;
+  zoomrun run;
+  run.coding.files = &files;
+  std::string why;
+  run.screen.store = makesharedscreen(path, &why);
+  ASSERT_TRUE(run.screen.store) << why;
+  screenreader reader;
+  ASSERT_TRUE(reader.open(path, &why)) << why;
+  const double pausefrom = 1000 + 1.5, pauseto = 1000 + 5;
+  bool paused = false, resumed = false;
+  clock.onsleep = [&](double now) {
+    if (!paused && now >= pausefrom) paused = reader.sendrequest(PACEPAUSE, &why);
+    if (paused && !resumed && now >= pauseto) resumed = reader.sendrequest(PACERUN, &why);
+  };
+  pacer pace(4, 2, clock, *run.screen.store);
+  std::vector<double> ends;
+  struct endlog final : public drawwatcher {
+    pacer& next;
+    std::function<void(progresspoint)> then;
+    endlog(pacer& p, std::function<void(progresspoint)> t) : next(p), then(std::move(t)) {}
+    void progress(progresspoint where) override {
+      next.progress(where);
+      then(where);
+    }
+  } watch(pace, [&](progresspoint where) {
+    if (where == progresspoint::frameend) ends.push_back(clock.now() - 1000);
+  });
+  run.screen.watcher = &watch;
+  setupscreen(run.screen);
+  ASSERT_EQ(zoomsequence(run, 2), 0);
+  EXPECT_TRUE(paused && resumed) << why;
+  EXPECT_EQ(reader.request(), PACERUN);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0], 2 + (pauseto - pausefrom), PACESTEP + 1e-9);  // the pause fell in frame 0
+  EXPECT_NEAR(ends[1], 4 + (pauseto - pausefrom), PACESTEP + 1e-9);
+  EXPECT_EQ(reader.finishedframes(), 2);
 }
 
 }  // namespace

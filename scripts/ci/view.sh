@@ -150,7 +150,7 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   echo "cut short: the title says so, the viewer ends with status 1"
 ' _ "$build" "$work/xhelpers"
 "$build/tests/zoomqt_windowcheck" window.png later.kept
-cmp window.png cut.png
+[[ $(compare -metric AE window.png cut.png null: 2>&1) == 0 ]] || { echo "the picture changed when the file was cut short"; exit 1; }
 echo "the window kept its last picture after the file was cut short"
 for f in ZOOMQT.005 ZOOMQT.006 ZOOMQT.007; do cmp "$f" "../$f"; done
 echo "output files of the watched run are the same as the first run's"
