@@ -37,6 +37,7 @@ namespace {
 
 constexpr const char* TOOL = "zoomqt-view";
 constexpr auto POLLTIME = std::chrono::milliseconds(50);
+constexpr auto COPYCHECK = std::chrono::seconds(1);
 
 // Watching must not slow the writer: the viewer runs at a lower priority
 // than the program it watches, so on a busy machine the writer goes first.
@@ -219,8 +220,14 @@ class watcher {
       }
     }
     if (view.phase == runphase::cutshort) return;  // the last picture stays
+    // The file's picture changes only when the writer publishes, which moves
+    // the generation: an unchanged one needs no copy, except once a second
+    // to find a file cut short under the viewer.
+    const auto now = std::chrono::steady_clock::now();
+    const bool moved = !havelive || reader.generation() != livesnapshot.generation || now - lastcopy > COPYCHECK;
+    if (moved) lastcopy = now;
     screensnapshot fresh;
-    const bool whole = reader.snapshot(fresh);
+    const bool whole = moved && !reader.failed() && reader.snapshot(fresh);
     if (reader.failed()) {
       view.phase = runphase::cutshort;
       std::fprintf(stderr, "zoomqt-view: screen file %s: %s\n", path.c_str(), reader.failure().c_str());
@@ -272,6 +279,7 @@ class watcher {
   int cachedframe = -1;
   bool refused = false;
   bool pausedbyus = false;
+  std::chrono::steady_clock::time_point lastcopy{};
 };
 
 int watchfile(const std::string& path, interrupts& signals) {
