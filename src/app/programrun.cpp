@@ -12,6 +12,7 @@
 
 #include "app/pacer.h"
 #include "app/setupscreen.h"
+#include "app/stopsignals.h"
 #include "app/zoomsequence.h"
 #include "display/sharedscreen.h"
 
@@ -77,8 +78,10 @@ bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, 
 }
 
 int runzoomprogram(const char* program, renderform form, int framecount) {
+  blockstopsignals();  // before any thread starts, even one of the run's own
   runsettings settings;
   zoomrun run;
+  const stopsignals interrupted(run.coding.pending);
   run.form = form;
   std::string why;
   if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program)) {
