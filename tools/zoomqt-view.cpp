@@ -176,7 +176,10 @@ std::unique_ptr<screenwindow> openwindow(std::string* why) {
 // file named by --screen.
 class watcher {
  public:
-  watcher(screenwindow& w, std::string p, watchedrun* r) : window(w), path(std::move(p)), run(r) {
+  // paced: whether the writer asks for requests at all; a run of the
+  // viewer's own at full speed does not, and is not offered a pause.
+  watcher(screenwindow& w, std::string p, watchedrun* r, bool paced)
+      : window(w), path(std::move(p)), run(r), paced(paced) {
     if (!run) view.file = path;
   }
 
@@ -249,7 +252,7 @@ class watcher {
   void press(viewerkey key) {
     state.step(key, view);
     const auto request = state.requestfor(key, view);
-    if (!request || !reader.isopen()) return;
+    if (!request || !reader.isopen() || !paced) return;
     std::string why;
     if (!reader.sendrequest(*request, &why)) {
       std::fprintf(stderr, "zoomqt-view: cannot ask the writer: %s\n", why.c_str());
@@ -270,6 +273,7 @@ class watcher {
   screenwindow& window;
   std::string path;
   watchedrun* run;
+  bool paced;
   screenreader reader;
   viewerstate state;
   runview view;
@@ -291,7 +295,7 @@ int watchfile(const std::string& path, interrupts& signals) {
   auto window = openwindow(&why);
   if (!window) return fail(why);
   yieldtowriter();
-  watcher w(*window, path, nullptr);
+  watcher w(*window, path, nullptr, true);
   const int signal = w.loop(signals);
   // A pause this viewer asked for is not left behind for a writer nobody
   // watches any more.
@@ -311,7 +315,7 @@ int watchrun(const vieweroptions& o, interrupts& signals) {
   if (!run.start(o.runpace(), &why)) return fail(why);
   yieldtowriter();  // after the start: zoomqt keeps the normal priority
   if (o.keep) run.keepscreen();
-  watcher w(*window, run.screenpath(), &run);
+  watcher w(*window, run.screenpath(), &run, o.runpace() > 0);
   const int signal = w.loop(signals);
   window.reset();
   if (signal != 0) {
