@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# zoomqt-view in a real window under Xvfb: a paced run watched, paused and
-# resumed with Space, the final screen checked, then stepped through with
-# Left, Right, Home and End, each capture of the window equal to the
-# matching --frames PNG; the screenshot key; a viewer started on a screen
+# zoomqt-view in a real window under Xvfb: a paced run watched, paused,
+# stepped back while paused and resumed, the final screen checked, then
+# stepped through with Left, Right, Home and End, each capture of the
+# window equal to the matching --frames PNG; the screenshot key; a viewer started on a screen
 # file before it exists, and that file cut short under it. Then the
 # viewer's cost to the writer, as ratios (scripts/bench-view).
 # Needs: xvfb xauth x11-apps (xwd) x11-utils (xwininfo) xdotool imagemagick.
@@ -62,6 +62,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   sleep 1
   [[ $(xdotool getwindowname "$window") == "$held" ]] || { echo "the run went on while paused"; exit 1; }
   echo "paused: $held"
+  # During the run: back to the newest finished frame and live again.
+  xdotool key Left
+  waittitle "frame [0-9]+ of 44 at its end, paused$" 50
+  xdotool getwindowname "$window" | sed -n "s/.*frame \([0-9]*\) of 44 at its end.*/\1/p" > during.frame
+  capture "at its end, paused" step-during.png
+  echo "stepped back while paused: $(xdotool getwindowname "$window")"
+  xdotool key End
+  waittitle "frame [0-9]+ of 44, paused$" 50
   xdotool key space
   waittitle "frame [0-9]+ of 44, drawing$" 50
   echo "resumed: $(xdotool getwindowname "$window")"
@@ -99,6 +107,7 @@ echo "== the stepped captures against --frames of the same screen file"
 "$build/tests/zoomqt_windowcheck" --frame step-right.png frames/screen-02.png
 "$build/tests/zoomqt_windowcheck" --frame step-end.png frames/screen-44.png
 "$build/tests/zoomqt_windowcheck" --frame step-left.png frames/screen-43.png
+"$build/tests/zoomqt_windowcheck" --frame step-during.png "frames/screen-$(printf %02d "$(cat during.frame)").png"
 
 echo "== the labelled picture of the docs, from the same screen file"
 "$build/src/zoomqt-legend" "$screen" legend.png --frame 6
