@@ -53,7 +53,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   source "$3"
   "$build/src/zoomqt-view" --pace "$pace" --keep > view.out 2> view.err &
   viewer=$!
-  waittitle "frame [0-9]+ of 44, drawing$" 100
+  # From frame 2 on there is a finished frame to step back to.
+  waittitle "frame ([2-9]|[1-4][0-9]) of 44, drawing$" 150
   window=$(xdotool search --name "zoomqt-view" | head -n 1)
   xdotool windowfocus --sync "$window"
   xdotool key space
