@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "app/programrun.h"
 #include "display/graphics.h"
@@ -161,6 +163,38 @@ TEST_F(ScreenFile, PublicationsMoveTheGenerationByWholeCopies) {
   EXPECT_EQ(reader.generation(), before + 4);
   EXPECT_TRUE(reader.snapshot(s));
   EXPECT_EQ(s.pixels[20 * SCREENWIDTH + 11], 98) << "the last state goes out at the end";
+}
+
+// A reader copying while the writer publishes: a copy it calls whole is one
+// publication, never two mixed.
+TEST_F(ScreenFile, AWholeCopyIsNeverTwoPublicationsMixed) {
+  auto g = openshared();
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int k = 0; k < 400; ++k) {
+      const auto value = static_cast<std::uint8_t>(k % 64);
+      setrgbpalette(*g, 3, value, value, value);
+      std::fill_n(g->pixels, SCREENPIXELCOUNT, value);
+      drawprogress(*g, progresspoint::rendercolumn);
+    }
+    done = true;
+  });
+  screenreader reader;
+  std::string why;
+  ASSERT_TRUE(reader.open(path, &why)) << why;
+  int whole = 0, mixed = 0;
+  screensnapshot s;
+  while (!done) {
+    if (!reader.snapshot(s)) continue;
+    ++whole;
+    const std::uint8_t value = s.pixels[0];
+    const bool one = std::all_of(s.pixels.begin(), s.pixels.end(), [&](std::uint8_t p) { return p == value; }) &&
+                     s.palette[3].red == value;
+    if (!one) ++mixed;
+  }
+  writer.join();
+  EXPECT_GT(whole, 0);
+  EXPECT_EQ(mixed, 0) << "of " << whole << " copies taken as whole";
 }
 
 TEST_F(ScreenFile, GenerationNeverGoesBackAcrossWriters) {

@@ -49,10 +49,10 @@ class screenstore {
   // The run installs it as its screen's watcher; a pacer wraps it and
   // tells it each point first.
   virtual drawwatcher* publisher() { return nullptr; }
-  // Asked by a pacer at each pacing point, after the point was told: what
-  // watchers request. A store that publishes makes sure, unless the answer
-  // is full speed, that the picture of this point is out before the pacer
-  // waits.
+  // Asked by a pacer at each pacing point, after the point was told, and
+  // again while it waits there: what watchers request. A store that
+  // publishes puts out the picture of this point when the run is held
+  // there, or once the point has stood longer than its publishing interval.
   virtual std::uint32_t request() { return PACERUN; }
 };
 
