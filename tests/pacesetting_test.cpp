@@ -2,7 +2,6 @@
 // with one they cannot use, and a paced run's files.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -62,20 +61,17 @@ TEST(PaceSetting, ABadValueStopsTheProgramBeforeAnyFile) {
   }
 }
 
-// Pacing only waits: a paced run leaves the recorded files, and cannot end
-// before its pace has passed. Set but empty is full speed, like unset.
+// Pacing only waits: a paced run leaves the recorded files. Set but empty is
+// full speed, like unset. How the pace is kept is tested on a given clock.
 TEST(PaceSetting, APacedRunLeavesTheRecordedFiles) {
   for (const char* pace : {"1.5", "", "0"}) {
     SCOPED_TRACE(pace);
     tempdir dir;
-    const auto start = std::chrono::steady_clock::now();
     const int status = runwithpace(dir, pace);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
     EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"),
               0);
-    if (std::string(pace) == "1.5") { EXPECT_GE(took.count(), 1.5) << "the run did not wait for its pace"; }
   }
 }
 
