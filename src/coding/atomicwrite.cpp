@@ -42,7 +42,7 @@ std::string writeunderfreshname(const std::string& prefix, const std::string& su
     file.write(bytes.data(), bytes.size());
     file.finish();
     for (int n = 1; n <= 9999 && written.empty(); ++n) {
-      char number[8];
+      char number[12];  // room for any int, as the compiler asks
       std::snprintf(number, sizeof number, "%03d", n);
       const std::string name = prefix + number + suffix;
       errno = 0;
