@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -44,6 +45,7 @@ struct operand {
 struct tally {
   std::int64_t steps = 0, tests = 0;          // compared with the model
   std::int64_t rarestep = 0, raretest = 0;    // left to the model
+  std::int64_t rarequick = 0;                 // left by the quick step to the full one
   std::int64_t wrongstep = 0, wrongtest = 0;  // differing from the model
   operand firstwrong{};
   void add(const tally& t) {
@@ -51,6 +53,7 @@ struct tally {
     steps += t.steps;
     tests += t.tests;
     rarestep += t.rarestep;
+    rarequick += t.rarequick;
     raretest += t.raretest;
     wrongstep += t.wrongstep;
     wrongtest += t.wrongtest;
@@ -107,6 +110,7 @@ tally check(stepform form, const std::vector<operand>& ops, const std::vector<an
                  b.rare.data(), n});
   tally t;
   for (std::size_t k = 0; k < n; ++k) {
+    if (b.rare[k] & 4) ++t.rarequick;
     if (b.rare[k] & 1) {
       ++t.rarestep;
     } else {
@@ -340,6 +344,7 @@ TEST(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
     EXPECT_GT(total.steps, 1000000);
     // Rare steps of real orbits: the starts from z = 0 and a few more.
     EXPECT_LT(total.rarestep, total.steps / 100);
+    std::printf("%s: %lld steps, quick step flagged %lld\n", f.name, (long long)total.steps, (long long)total.rarequick);
   }
 }
 
