@@ -157,6 +157,26 @@ double squareimaginary(double x, double y) {
   return im;
 }
 
+// z = x + iy with x*y = m + 2^-53 + v 2^-78, m a double in [2, 4): its
+// tail from the double midpoint is |v| 2^-78, on the 64-bit grid's midpoint
+// for |v| <= 2^14; zr' = x*x - y*y about 3 and c moderate, so that only the
+// product's tie test can flag the quick step.
+operand producttieoperand(double v, double sx, double sy) {
+  const double x = 2.0 + 0x1p-25, y = 1.0 + (0x1p25 + v) * 0x1p-52;
+  return operand{sx * x, sy * y, sx * 0.75, sy * 0.5};
+}
+
+// z = x + iy with y = 2^-18 (y*y exact) and x = 1 + a 2^-52, a*a = 2^51 -+ d:
+// the tail of x*x is 2^-53 - d 2^-104 from the double midpoint, below it
+// (a*a < 2^51) or above. zr' about 1, zi' about 2^-17.
+operand differenceoperand(double d, bool above, double sx, double sy) {
+  const double target = 0x1p51 + (above ? d : -d);
+  double a = std::floor(std::sqrt(target));
+  if (above) a += 1.0;
+  const double x = 1.0 + a * 0x1p-52;
+  return operand{sx * x, sy * 0x1p-18, sx * 0.75, sy * 0.0015};
+}
+
 struct familycase {
   const char* name;
   family make;
@@ -230,6 +250,44 @@ std::vector<familycase> families() {
          const double y = std::sqrt(10.0 - x * x) * (1.0 + static_cast<double>(integer(g, -64, 64)) * 0x1p-52);
          return operand{sign(g) * x, sign(g) * y, uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
        }},
+      // The quick step's tie test of x*y: its tail from a double midpoint
+      // over the whole band the test flags and beyond (v up to 2^15 + 2^12).
+      {"product tie test edge", [](std::mt19937_64& g) {
+         const double v = static_cast<double>(integer(g, -36864, 36864));
+         return producttieoperand(v, sign(g), sign(g));
+       }},
+      // The quick step's remainder test of x*x - y*y: the tail of x*x from a
+      // double midpoint over the band the margin flags and beyond.
+      {"difference margin edge", [](std::mt19937_64& g) {
+         return differenceoperand(std::ldexp(uniform(g, 0.25, 4.0), 40), (g() & 1) != 0, sign(g), sign(g));
+       }},
+      // x*x - y*y within a few 64-bit units of the midpoint below 1, where
+      // the remainder test's threshold is halved.
+      {"difference below a power of two", [](std::mt19937_64& g) {
+         const double a = static_cast<double>(integer(g, 1, 1 << 20));
+         const double x = 1.0 + a * 0x1p-52;
+         const double w = 1.0 - 0x1p-54 + static_cast<double>(integer(g, -4096, 4096)) * 0x1p-66;
+         const double y = std::sqrt((x - 1.0) * (x + 1.0) + (1.0 - w));
+         return operand{sign(g) * x, sign(g) * y, sign(g) * uniform(g, 0.5, 1.0), sign(g) * uniform(g, 0.002, 0.05)};
+       }},
+      // zr' or zi' within a few units of 2^-10 of c's part, from either side.
+      {"sum ratio edge", [](std::mt19937_64& g) {
+         const double x = uniform(g, -2.0, 2.0), y = uniform(g, -2.0, 2.0);
+         const double off = 1.0 + static_cast<double>(integer(g, -4, 4)) * 0x1p-52;
+         operand o{x, y, uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
+         if (g() & 1)
+           o.cr = sign(g) * std::fabs(squarereal(x, y)) * 0x1p10 * off;
+         else
+           o.ci = sign(g) * std::fabs(squareimaginary(x, y)) * 0x1p10 * off;
+         return o;
+       }},
+      // |z|^2 within a few units of 2^10 times c's smaller part.
+      {"squares ceiling edge", [](std::mt19937_64& g) {
+         const double x = uniform(g, -2.0, 2.0), y = uniform(g, -2.0, 2.0);
+         const double m = (x * x + y * y) * 0x1p-10 * (1.0 + static_cast<double>(integer(g, -8, 8)) * 0x1p-52);
+         const double other = m * uniform(g, 1.0, 4.0);
+         return (g() & 1) ? operand{x, y, sign(g) * m, sign(g) * other} : operand{x, y, sign(g) * other, sign(g) * m};
+       }},
   };
 }
 
@@ -271,6 +329,7 @@ TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
     // model that was tested against itself.
     EXPECT_GT(total.steps, count / 2);
     RecordProperty(std::string(f.name) + " rare steps", std::to_string(total.rarestep));
+    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
   }
 }
 
@@ -281,6 +340,101 @@ INSTANTIATE_TEST_SUITE_P(Families, ExactStepFamilies, ::testing::Range<std::size
                              if (ch == ' ') ch = '_';
                            return name;
                          });
+
+// One operand run through a form: z after the step and its rare bits.
+struct onestep {
+  double zr, zi;
+  std::uint8_t rare;
+};
+
+onestep runone(stepform form, const operand& o) {
+  double outr = 0, outi = 0;
+  std::uint8_t escaped = 0, rare = 0;
+  form(stepbatch{&o.zr, &o.zi, &o.cr, &o.ci, &outr, &outi, &escaped, &rare, 1});
+  return onestep{outr, outi, rare};
+}
+
+// The 2^-10 of |c|'s part below which a sum with it is left to the full step.
+constexpr double SUMRATIO = 0x1p-10;
+// The remainder margin of x*x - y*y per unit of |z|^2.
+constexpr double MARGIN = 0x1.01p-63;
+
+// Operands built just inside and just outside each threshold of the quick
+// step: inside it answers, outside it leaves the step to the full one (and
+// that, here, mostly to the model); the step's z equals the model's either
+// way.
+struct thresholdcase {
+  const char* name;
+  operand o;
+  bool flagged;
+};
+
+// The a of differenceoperand for a given distance of x*x's tail below the
+// double midpoint, in units of 2^-104, and that distance as it comes out.
+double differencea(double d, double& actual) {
+  const double a = std::floor(std::sqrt(0x1p51 - d));
+  actual = 0x1p51 - a * a;  // exact: a*a < 2^52
+  return a;
+}
+
+std::vector<thresholdcase> thresholdcases() {
+  std::vector<thresholdcase> cases;
+  // The product's tie test flags |v| <= 2^15 / (1 + 2^-10) = 32736.03.
+  for (const double sv : {1.0, -1.0}) {
+    cases.push_back({"product tail 32736 units from the midpoint", producttieoperand(sv * 32736, 1, 1), true});
+    cases.push_back({"product tail 32737 units from the midpoint", producttieoperand(sv * 32737, 1, -1), false});
+    cases.push_back({"product on the 64-bit midpoint", producttieoperand(sv * 16384, -1, 1), true});
+  }
+  // The remainder test: x*x's tail d 2^-104 from the double midpoint (y*y
+  // exact), flagged when 2^-53 - d 2^-104 + margin * t exceeds 2^-53, that
+  // is when d < margin * t * 2^104 = D; built at D (1 -+ 2^-9).
+  for (const double side : {1.0 - 0x1p-9, 1.0 + 0x1p-9}) {
+    double d = 0x1p41, actual = 0;
+    for (int k = 0; k < 3; ++k) {  // t depends a little on a
+      const double a = differencea(d, actual);
+      const double x = 1.0 + a * 0x1p-52;
+      d = MARGIN * (x * x + 0x1p-36) * 0x1p104 * side;
+    }
+    const double a = differencea(d, actual);
+    const operand o{1.0 + a * 0x1p-52, 0x1p-18, 0.75, 0.0015};
+    cases.push_back({side < 1 ? "square tail within the margin of the midpoint" : "square tail beyond the margin",
+                     o, side < 1});
+  }
+  // Lemma S's ratio: z = 0.75 + 0.5i gives zr' = 0.3125 and zi' = 0.75
+  // exactly (h3 = 0.375); c's part 2^10 times them is the last one answered.
+  const double zr = 0.3125, h3 = 0.375;
+  cases.push_back({"real sum at the ratio", {0.75, 0.5, zr / SUMRATIO, 0.5}, false});
+  cases.push_back({"real sum past the ratio", {0.75, 0.5, std::nextafter(zr / SUMRATIO, 1e9), 0.5}, true});
+  cases.push_back({"real sum at the ratio, negative c", {0.75, 0.5, -zr / SUMRATIO, 0.5}, false});
+  cases.push_back({"imaginary sum at the ratio", {0.75, 0.5, 0.5, 2.0 * h3 / SUMRATIO}, false});
+  cases.push_back({"imaginary sum past the ratio", {0.75, 0.5, 0.5, std::nextafter(2.0 * h3 / SUMRATIO, 1e9)}, true});
+  // The floors: z = (5 + 3i) 2^-402 gives zr' = 2^-800 and h3 = 15 * 2^-804
+  // exactly, c's parts so small that the floors decide.
+  const double tiny = 0x1p-795;
+  cases.push_back({"real part at the floor", {5 * 0x1p-402, 3 * 0x1p-402, tiny, tiny}, false});
+  cases.push_back({"real part below the floor", {5 * 0x1p-402, std::nextafter(3 * 0x1p-402, 1.0), tiny, tiny}, true});
+  cases.push_back({"imaginary part at the floor", {0x1p-400 * 1.25, 0x1p-401 * 0.8, tiny, tiny}, false});
+  cases.push_back({"imaginary part below the floor", {0x1p-400 * 1.25, 0x1p-402 * 1.5, tiny, tiny}, true});
+  // The ceiling on |z|^2: t = 0.8125 against c's smaller part m times
+  // 2^10 (1 - 2^-50), rounded; at m = t 2^-10 that falls short of t.
+  const double t = 0.8125, m = t * 0x1p-10;
+  cases.push_back({"squares above the ceiling", {0.75, 0.5, m, 0.5}, true});
+  cases.push_back({"squares below the ceiling", {0.75, 0.5, m * (1 + 0x1p-49), 0.5}, false});
+  cases.push_back({"squares above the ceiling, imaginary c", {0.75, 0.5, 0.5, -m}, true});
+  return cases;
+}
+
+TEST(QuickStepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
+  for (const formcase& f : forms())
+    for (const thresholdcase& c : thresholdcases()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + f.name + " form");
+      const onestep got = runone(f.form, c.o);
+      EXPECT_EQ((got.rare & 4) != 0, c.flagged);
+      const answer model = modelanswer(c.o);
+      EXPECT_EQ(bits(got.zr), bits(model.zr));
+      EXPECT_EQ(bits(got.zi), bits(model.zi));
+    }
+}
 
 // The frames to replay, from ZOOMQT_REPLAY_FRAMES.
 std::vector<int> replayframes() {
