@@ -266,8 +266,8 @@ std::vector<familycase> families() {
       {"difference below a power of two", [](std::mt19937_64& g) {
          const double a = static_cast<double>(integer(g, 1, 1 << 20));
          const double x = 1.0 + a * 0x1p-52;
-         const double w = 1.0 - 0x1p-54 + static_cast<double>(integer(g, -4096, 4096)) * 0x1p-66;
-         const double y = std::sqrt((x - 1.0) * (x + 1.0) + (1.0 - w));
+         const double below = 0x1p-54 + static_cast<double>(integer(g, -4096, 4096)) * 0x1p-66;  // 1 - x*x + y*y
+         const double y = std::sqrt((x - 1.0) * (x + 1.0) + below);
          return operand{sign(g) * x, sign(g) * y, sign(g) * uniform(g, 0.5, 1.0), sign(g) * uniform(g, 0.002, 0.05)};
        }},
       // zr' or zi' within a few units of 2^-10 of c's part, from either side.
@@ -399,6 +399,13 @@ std::vector<thresholdcase> thresholdcases() {
     const operand o{1.0 + a * 0x1p-52, 0x1p-18, 0.75, 0.0015};
     cases.push_back({side < 1 ? "square tail within the margin of the midpoint" : "square tail beyond the margin",
                      o, side < 1});
+  }
+  // Below a power of two the threshold is halved: x*x - y*y at 1 - 2^-54
+  // (less a 64-bit unit), the midpoint under 1, is flagged; at 1 - 2^-56 not.
+  for (const double below : {0x1p-54, 0x1p-56}) {
+    const double x = 1.0 + 1e6 * 0x1p-52;
+    cases.push_back({below > 0x1p-55 ? "difference at the midpoint below 1" : "difference a quarter of the way",
+                     {x, std::sqrt((x - 1.0) * (x + 1.0) + below), 0.75, 0.01}, below > 0x1p-55});
   }
   // Lemma S's ratio: z = 0.75 + 0.5i gives zr' = 0.3125 and zi' = 0.75
   // exactly (h3 = 0.375); c's part 2^10 times them is the last one answered.
