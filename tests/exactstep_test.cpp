@@ -12,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -505,7 +504,10 @@ TEST(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
     EXPECT_GT(total.steps, 1000000);
     // Rare steps of real orbits: the starts from z = 0 and a few more.
     EXPECT_LT(total.rarestep, total.steps / 100);
-    std::printf("%s: %lld steps, quick step flagged %lld\n", f.name, (long long)total.steps, (long long)total.rarequick);
+    // The quick step answers nearly all of them itself (about 1 in 100
+    // flagged), or it is the full step that was tested.
+    EXPECT_LT(total.rarequick, total.steps / 20);
+    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
   }
 }
 
