@@ -210,9 +210,9 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const real rl = (s - rh) + tail;
   const real rabs = L::abs(rh);
   const real u = L::fma(p.t, real(REMAINDERSLACK), L::abs(rl));
-  const typename L::mask unsurer = L::less(rabs - u, L::max(rabs, lowr));
+  const typename L::mask unsure = L::less(rabs - u, L::max(rabs, lowr));
   zr = cr + rh;
-  rare = tie | smalli | unsurer | L::less(high, p.t);
+  rare = tie | smalli | unsure | L::less(high, p.t);
 }
 
 // The quick step's flagged lanes of z = (x, y) redone by the full step;
