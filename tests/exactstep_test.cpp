@@ -250,9 +250,9 @@ std::vector<familycase> families() {
          return operand{sign(g) * x, sign(g) * y, uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
        }},
       // The quick step's tie test of x*y: its tail from a double midpoint
-      // over the whole band the test flags and beyond (v up to 2^15 + 2^12).
+      // over the whole band the test flags and beyond (v up to 2^15).
       {"product tie test edge", [](std::mt19937_64& g) {
-         const double v = static_cast<double>(integer(g, -36864, 36864));
+         const double v = static_cast<double>(integer(g, -32768, 32768));
          return producttieoperand(v, sign(g), sign(g));
        }},
       // The quick step's remainder test of x*x - y*y: the tail of x*x from a
@@ -355,8 +355,10 @@ onestep runone(stepform form, const operand& o) {
 
 // The 2^-10 of |c|'s part below which a sum with it is left to the full step.
 constexpr double SUMRATIO = 0x1p-10;
-// The remainder margin of x*x - y*y per unit of |z|^2.
-constexpr double MARGIN = 0x1.01p-63;
+// The slack of the tie tests, and the remainder margin of x*x - y*y per
+// unit of the squares' binades.
+constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;
+constexpr double MARGIN = 0x1.01p-64;
 
 // Operands built just inside and just outside each threshold of the quick
 // step: inside it answers, outside it leaves the step to the full one (and
@@ -368,33 +370,27 @@ struct thresholdcase {
   bool flagged;
 };
 
-// The a of differenceoperand for a given distance of x*x's tail below the
-// double midpoint, in units of 2^-104, and that distance as it comes out.
-double differencea(double d, double& actual) {
-  const double a = std::floor(std::sqrt(0x1p51 - d));
-  actual = 0x1p51 - a * a;  // exact: a*a < 2^52
-  return a;
-}
+// The a of differenceoperand whose x*x has its tail at least d 2^-104
+// below the double midpoint.
+double differencea(double d) { return std::floor(std::sqrt(0x1p51 - d)); }
 
 std::vector<thresholdcase> thresholdcases() {
   std::vector<thresholdcase> cases;
-  // The product's tie test flags |v| <= 2^15 / (1 + 2^-10) = 32736.03.
+  // The product's tie test flags |v| k > 2^14 + 2^5, k = 1 + 2^-11 + 2^-20:
+  // up to |v| = 16407; on the 64-bit midpoint from |v| = 16384 down.
   for (const double sv : {1.0, -1.0}) {
-    cases.push_back({"product tail 32736 units from the midpoint", producttieoperand(sv * 32736, 1, 1), true});
-    cases.push_back({"product tail 32737 units from the midpoint", producttieoperand(sv * 32737, 1, -1), false});
+    cases.push_back({"product tail 16407 units from the midpoint", producttieoperand(sv * 16407, 1, 1), true});
+    cases.push_back({"product tail 16408 units from the midpoint", producttieoperand(sv * 16408, 1, -1), false});
     cases.push_back({"product on the 64-bit midpoint", producttieoperand(sv * 16384, -1, 1), true});
   }
   // The remainder test: x*x's tail d 2^-104 from the double midpoint (y*y
-  // exact), flagged when 2^-53 - d 2^-104 + margin * t exceeds 2^-53, that
-  // is when d < margin * t * 2^104 = D; built at D (1 -+ 2^-9).
+  // exact, the binades 1 and 2^-36), flagged when
+  // k (2^-53 - d 2^-104 + margin (1 + 2^-36)) exceeds 2^-53, that is when
+  // d < ((k - 1) / k 2^51 + margin (1 + 2^-36) 2^104) = D; built at
+  // D (1 -+ 2^-9).
+  const double dedge = (TIESLACK - 1.0) / TIESLACK * 0x1p51 + MARGIN * (1.0 + 0x1p-36) * 0x1p104;
   for (const double side : {1.0 - 0x1p-9, 1.0 + 0x1p-9}) {
-    double d = 0x1p41, actual = 0;
-    for (int k = 0; k < 3; ++k) {  // t depends a little on a
-      const double a = differencea(d, actual);
-      const double x = 1.0 + a * 0x1p-52;
-      d = MARGIN * (x * x + 0x1p-36) * 0x1p104 * side;
-    }
-    const double a = differencea(d, actual);
+    const double a = differencea(dedge * side);
     const operand o{1.0 + a * 0x1p-52, 0x1p-18, 0.75, 0.0015};
     cases.push_back({side < 1 ? "square tail within the margin of the midpoint" : "square tail beyond the margin",
                      o, side < 1});

@@ -42,11 +42,11 @@
 // a tail whose absolute error, if it is subnormal, is below 2^-1074: under
 // t 2^-270, nothing against the margins.
 //
-// zi' = D(E(2 E(x*y))) = 2 D(E(x*y)), doubling exact. With k = 1 + 2^-10,
-// the step is flagged unless fl(h3 + k l3) = h3 (one FMA). Then |l3| k <=
-// H(h3) on l3's side, so |l3| <= H / k < H (1 - 2^-11) and by Lemma R
-// D(E(x*y)) = h3: zi' = 2 h3. And zi'' = D(E(ci + zi')) = fl(ci + 2 h3) by
-// Lemma S, one FMA.
+// zi' = D(E(2 E(x*y))) = 2 D(E(x*y)), doubling exact. With k = 1 + 2^-11 +
+// 2^-20, so that k (1 - 2^-11) > 1 + 2^-21, the step is flagged unless
+// fl(h3 + k l3) = h3 (one FMA). Then |l3| k <= H(h3) on l3's side, so
+// |l3| <= H / k < H (1 - 2^-11) and by Lemma R D(E(x*y)) = h3: zi' = 2 h3.
+// And zi'' = D(E(ci + zi')) = fl(ci + 2 h3) by Lemma S, one FMA.
 //
 // zr' = D(E(W)), W = A - B, A = E(x*x), B = E(y*y). With (s, e) =
 // TwoDiff(h1, h2), so that s + e = h1 - h2 exactly, and tail =
@@ -54,23 +54,25 @@
 // rl = fl(fl(s - rh) + tail) estimates its remainder
 //   R = W - rh = (s - rh) + e + (l1 - l2) + (A - x*x) - (B - y*y).
 // rl misses R by the two roundings to 64 bits, |A - x*x| + |B - y*y| <=
-// (x*x + y*y) 2^-64, and by four roundings of values below 3 * 2^-53 t
-// (|e|, |l1|, |l2| and |s - rh| are), under 2^-102 t in all. With
-// u = fl(|rl| + c t), c = 2^-63 (1 + 2^-8), the step is flagged unless
-// fl(|rh| - u) = |rh|, that is unless u <= H(rh) on the side towards zero,
-// the smaller one (the threshold halved where |rh| is a power of two);
-// both this and the range test on |rh| are one comparison of fl(|rh| - u)
-// with max(|rh|, |cr| 2^-10, 2^-800). Then |rl| + c t <= H (1 + 2^-53),
-// and since H <= |rh| 2^-53 <= t 2^-53 (1 + 2^-51),
-//   |R| <= H (1 + 2^-53) - c t + (x*x + y*y) 2^-64 + 2^-102 t
+// (b1 + b2) 2^-64 with b1, b2 the binades of h1 and h2 (half the 64-bit
+// spacing at each square; a subnormal square's binade reads 0, its error is
+// below 2^-1086 and the other square, at least 2^-802, covers it), and by
+// four roundings of values below 3 * 2^-53 t (|e|, |l1|, |l2| and |s - rh|
+// are), under 2^-102 t <= 2^-100 (b1 + b2) in all. So
+// |R| <= |rl| + c (b1 + b2), c = 2^-64 (1 + 2^-8). With
+// u = fl(|rl| + c (b1 + b2)) and k as above, the step is flagged unless
+// fl(|rh| - k u) = |rh|, that is unless k u <= H(rh) on the side towards
+// zero, the smaller one (the threshold halved where |rh| is a power of
+// two); both this and the range test on |rh| are one comparison of
+// fl(|rh| - k u) with max(|rh|, |cr| 2^-10, 2^-800). Then
+//   |R| <= |rl| + c (b1 + b2) <= u (1 + 2^-53) <= H (1 + 2^-53) / k
 //       <  H (1 - 2^-11),
-// because c t exceeds H (2^-11 + 2^-53) + t 2^-64 (1 + 2^-52) + 2^-102 t,
-// which is below t 2^-63 (1 + 2^-40). By Lemma R zr' = rh, and zr'' =
-// D(E(cr + zr')) = fl(cr + rh) by Lemma S.
+// so by Lemma R zr' = rh, and zr'' = D(E(cr + zr')) = fl(cr + rh) by
+// Lemma S.
 //
-// On the zoom's orbits the quick step flags about one step in a hundred:
-// mostly where x*x and y*y nearly cancel, so that the margin c t is no
-// longer small against H(rh).
+// On the zoom's orbits the quick step flags about one step in two hundred:
+// mostly where x*x and y*y nearly cancel, so that the margin is no longer
+// small against H(rh).
 //
 // The full step (`fullstep`) rounds each tail to the 64-bit grid instead:
 // let V be an exact real and h = RN53(V) with V = h + l,
@@ -181,8 +183,8 @@ inline void fullstep(typename L::real& zr, typename L::real& zi, typename L::rea
 }
 
 // The constants of the quick step (see the opening comment).
-inline constexpr double PRODUCTSLACK = 1.0 + 0x1p-10;     // k: the product's tie test
-inline constexpr double REMAINDERSLACK = 0x1.01p-63;      // c: margin per unit of t
+inline constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;  // k: the tie tests
+inline constexpr double REMAINDERSLACK = 0x1.01p-64;        // c: margin per unit of the squares' binades
 inline constexpr double SUMRATIO = 0x1p-10;               // Lemma S: the smaller sum operand, relative
 inline constexpr double SUMFLOOR = 0x1p-800;              // below it the sums' operands are flagged
 inline constexpr double SQUARESCEILING = 0x1p10 - 0x1p-40;  // t relative to c's smaller part
@@ -198,7 +200,7 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const real lowhalfi = L::max(L::abs(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2));  // against |h3| = |zi'| / 2
   const real high = L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING);
   // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie.
-  const typename L::mask tie = L::notequal(L::fma(p.l3, real(PRODUCTSLACK), p.h3), p.h3);
+  const typename L::mask tie = L::notequal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
   const typename L::mask smalli = L::less(L::abs(p.h3), lowhalfi);
   zi = L::fma(p.h3, real(2.0), ci);
   // zr' = rh unless its remainder rl, give or take the margin, reaches the
@@ -209,8 +211,8 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const real rh = s + tail;
   const real rl = (s - rh) + tail;
   const real rabs = L::abs(rh);
-  const real u = L::fma(p.t, real(REMAINDERSLACK), L::abs(rl));
-  const typename L::mask unsure = L::less(rabs - u, L::max(rabs, lowr));
+  const real u = L::fma(L::binade(p.h1) + L::binade(p.h2), real(REMAINDERSLACK), L::abs(rl));
+  const typename L::mask unsure = L::less(L::fma(u, real(-TIESLACK), rabs), L::max(rabs, lowr));
   zr = cr + rh;
   rare = tie | smalli | unsure | L::less(high, p.t);
 }
