@@ -140,6 +140,8 @@ std::int64_t integer(std::mt19937_64& g, std::int64_t lo, std::int64_t hi) {
   return std::uniform_int_distribution<std::int64_t>(lo, hi)(g);
 }
 double sign(std::mt19937_64& g) { return (g() & 1) ? -1.0 : 1.0; }
+// 2^floor(log2 |v|) for a normal v.
+double binadeof(double v) { return std::ldexp(1.0, std::ilogb(v)); }
 // A double of random sign and significand with exponent in [lo, hi].
 double scattered(std::mt19937_64& g, int lo, int hi) {
   return sign(g) * std::ldexp(uniform(g, 1.0, 2.0), static_cast<int>(integer(g, lo, hi)));
@@ -269,15 +271,16 @@ std::vector<familycase> families() {
          const double y = std::sqrt((x - 1.0) * (x + 1.0) + below);
          return operand{sign(g) * x, sign(g) * y, sign(g) * uniform(g, 0.5, 1.0), sign(g) * uniform(g, 0.002, 0.05)};
        }},
-      // zr' or zi' within a few units of 2^-10 of c's part, from either side.
+      // c's part a few units from 2^11 times the binade of zr' or zi': its
+      // exponent 10 or 11 above theirs.
       {"sum ratio edge", [](std::mt19937_64& g) {
          const double x = uniform(g, -2.0, 2.0), y = uniform(g, -2.0, 2.0);
          const double off = 1.0 + static_cast<double>(integer(g, -4, 4)) * 0x1p-52;
          operand o{x, y, uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
          if (g() & 1)
-           o.cr = sign(g) * std::fabs(squarereal(x, y)) * 0x1p10 * off;
+           o.cr = sign(g) * binadeof(squarereal(x, y)) * 0x1p11 * off;
          else
-           o.ci = sign(g) * std::fabs(squareimaginary(x, y)) * 0x1p10 * off;
+           o.ci = sign(g) * binadeof(squareimaginary(x, y)) * 0x1p11 * off;
          return o;
        }},
       // |z|^2 within a few units of 2^10 times c's smaller part.
@@ -402,14 +405,15 @@ std::vector<thresholdcase> thresholdcases() {
     cases.push_back({below > 0x1p-55 ? "difference at the midpoint below 1" : "difference a quarter of the way",
                      {x, std::sqrt((x - 1.0) * (x + 1.0) + below), 0.75, 0.01}, below > 0x1p-55});
   }
-  // Lemma S's ratio: z = 0.75 + 0.5i gives zr' = 0.3125 and zi' = 0.75
-  // exactly (h3 = 0.375); c's part 2^10 times them is the last one answered.
-  const double zr = 0.3125, h3 = 0.375;
-  cases.push_back({"real sum at the ratio", {0.75, 0.5, zr / SUMRATIO, 0.5}, false});
-  cases.push_back({"real sum past the ratio", {0.75, 0.5, std::nextafter(zr / SUMRATIO, 1e9), 0.5}, true});
-  cases.push_back({"real sum at the ratio, negative c", {0.75, 0.5, -zr / SUMRATIO, 0.5}, false});
-  cases.push_back({"imaginary sum at the ratio", {0.75, 0.5, 0.5, 2.0 * h3 / SUMRATIO}, false});
-  cases.push_back({"imaginary sum past the ratio", {0.75, 0.5, 0.5, std::nextafter(2.0 * h3 / SUMRATIO, 1e9)}, true});
+  // Lemma S's exponents: z = 0.75 + 0.5i gives zr' = 0.3125 and zi' = 0.75
+  // exactly (binades 2^-2 and 2^-1); c's part just below 2^11 times that
+  // binade is 10 binades up and answered, at it 11 and flagged.
+  const double rpast = 0.25 / SUMRATIO * 2, ipast = 0.5 / SUMRATIO * 2;
+  cases.push_back({"real sum 10 binades down", {0.75, 0.5, std::nextafter(rpast, 0.0), 0.5}, false});
+  cases.push_back({"real sum 11 binades down", {0.75, 0.5, rpast, 0.5}, true});
+  cases.push_back({"real sum 10 binades down, negative c", {0.75, 0.5, -std::nextafter(rpast, 0.0), 0.5}, false});
+  cases.push_back({"imaginary sum 10 binades down", {0.75, 0.5, 0.5, std::nextafter(ipast, 0.0)}, false});
+  cases.push_back({"imaginary sum 11 binades down", {0.75, 0.5, 0.5, -ipast}, true});
   // The floors: z = (5 + 3i) 2^-402 gives zr' = 2^-800 and h3 = 15 * 2^-804
   // exactly, c's parts so small that the floors decide.
   const double tiny = 0x1p-795;

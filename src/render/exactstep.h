@@ -22,11 +22,12 @@
 // h, then D(E(V)) = h. For h and h +- H lie on the 64-bit grid there, so
 // E(V) lies within H - G of h, short of the midpoint, and rounds to h.
 //
-// Lemma S. For doubles a and b with |a| * 2^-10 <= |b| <= |a| * 2^10 the
+// Lemma S. For doubles a and b whose exponents differ by d <= 10, that is
+// b(a) * 2^-10 <= b(b) <= b(a) * 2^10 with b(v) = 2^floor(log2 |v|), the
 // exact a + b has at most 64 significant bits, so E(a + b) = a + b and
-// D(E(a + b)) = fl(a + b). For, with |a| >= |b|, their exponents differ by
-// d <= 10, and a + b = (A 2^d + B) 2^q with integers |A|, |B| < 2^53, so
-// |A 2^d + B| < 2^(54 + d) <= 2^64. The same holds when either is zero.
+// D(E(a + b)) = fl(a + b). For, with |a| >= |b|, a + b = (A 2^d + B) 2^q
+// with integers |A|, |B| < 2^53, so |A 2^d + B| < 2^(54 + d) <= 2^64. The
+// same holds when either is zero.
 //
 // The quick step from z = x + iy, with the products of `squareproducts`:
 // h1 + l1 = x*x, h2 + l2 = y*y, h3 + l3 = x*y (FMA, exact wherever the
@@ -34,11 +35,13 @@
 // t (1 + 2^-52).
 //
 // Range. The step is flagged unless t <= fl(m (2^10 - 2^-40)), m the
-// smaller of |cr| and |ci|, and unless |rh| >= max(|cr| 2^-10, 2^-800) and
-// |h3| >= max(|ci| 2^-11, 2^-801), rh and h3 as below. Both |rh| and 2|h3|
-// are at most t (1 + 2^-51), so then zr' = rh and zi' = 2 h3 lie within
-// 2^10 of c's parts (Lemma S applies to both sums; the slack 2^-50 covers
-// the rounded product) and t >= 2^-801, so every value below is normal or
+// smaller of |cr| and |ci|, and unless |rh| >= max(b(cr) 2^-10, 2^-800) and
+// |h3| >= max(b(ci) 2^-11, 2^-801), rh and h3 as below. Both |rh| and 2|h3|
+// are at most t (1 + 2^-51) < m 2^10 (the slack 2^-50 covers the rounded
+// product), so below 2^11 times the binade of c's part, and at least 2^-10
+// times it: zr' = rh and zi' = 2 h3 are within 10 binades of c's parts
+// (Lemma S applies to both sums); and t >= 2^-801, so every value below is
+// normal or
 // a tail whose absolute error, if it is subnormal, is below 2^-1074: under
 // t 2^-270, nothing against the margins.
 //
@@ -64,7 +67,7 @@
 // fl(|rh| - k u) = |rh|, that is unless k u <= H(rh) on the side towards
 // zero, the smaller one (the threshold halved where |rh| is a power of
 // two); both this and the range test on |rh| are one comparison of
-// fl(|rh| - k u) with max(|rh|, |cr| 2^-10, 2^-800). Then
+// fl(|rh| - k u) with max(|rh|, b(cr) 2^-10, 2^-800). Then
 //   |R| <= |rl| + c (b1 + b2) <= u (1 + 2^-53) <= H (1 + 2^-53) / k
 //       <  H (1 - 2^-11),
 // so by Lemma R zr' = rh, and zr'' = D(E(cr + zr')) = fl(cr + rh) by
@@ -185,7 +188,7 @@ inline void fullstep(typename L::real& zr, typename L::real& zi, typename L::rea
 // The constants of the quick step (see the opening comment).
 inline constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;  // k: the tie tests
 inline constexpr double REMAINDERSLACK = 0x1.01p-64;        // c: margin per unit of the squares' binades
-inline constexpr double SUMRATIO = 0x1p-10;               // Lemma S: the smaller sum operand, relative
+inline constexpr double SUMRATIO = 0x1p-10;               // Lemma S: binade of the smaller sum operand, relative
 inline constexpr double SUMFLOOR = 0x1p-800;              // below it the sums' operands are flagged
 inline constexpr double SQUARESCEILING = 0x1p10 - 0x1p-40;  // t relative to c's smaller part
 
@@ -196,8 +199,8 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
                       const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
   // Per orbit, not per step: the compiler may keep these out of the loop.
-  const real lowr = L::max(L::abs(cr) * real(SUMRATIO), real(SUMFLOOR));
-  const real lowhalfi = L::max(L::abs(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2));  // against |h3| = |zi'| / 2
+  const real lowr = L::max(L::binade(cr) * real(SUMRATIO), real(SUMFLOOR));
+  const real lowhalfi = L::max(L::binade(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2));  // against |h3| = |zi'| / 2
   const real high = L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING);
   // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie.
   const typename L::mask tie = L::notequal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
