@@ -73,9 +73,9 @@
 // so by Lemma R zr' = rh, and zr'' = D(E(cr + zr')) = fl(cr + rh) by
 // Lemma S.
 //
-// On the zoom's orbits the quick step flags about one step in two hundred:
-// mostly where x*x and y*y nearly cancel, so that the margin is no longer
-// small against H(rh).
+// On the zoom's orbits the quick step flags about one step in 150: mostly
+// where zr' or zi' is more than 10 binades below c's part, or x*x and y*y
+// nearly cancel, so that the margin is no longer small against H(rh).
 //
 // The full step (`fullstep`) rounds each tail to the 64-bit grid instead:
 // let V be an exact real and h = RN53(V) with V = h + l,
