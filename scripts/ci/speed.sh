@@ -13,10 +13,10 @@ if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/src/zoomqt-referenc
   cmake --build --preset release
 fi
 
-# 10 families x 100e6 operands = 10^9 operands, each through both forms
+# 15 families x 66.7e6 operands = 10^9 operands, each through both forms
 # (portable and AVX2).
-echo "== differential test: 100e6 operands per family and form, all frames replayed"
-ZOOMQT_DIFFERENTIAL_OPERANDS=100e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
+echo "== differential test: 66.7e6 operands per family and form, all frames replayed"
+ZOOMQT_DIFFERENTIAL_OPERANDS=66.7e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
   ctest --test-dir "$build" --output-on-failure -L '^exact-step$'
 
 echo "== whole runs, side by side (1 run each)"
