@@ -18,40 +18,45 @@
 // orbit still open at the bound whose turn comes with K - 1 above the bound
 // is the one case this pass cannot decide; it and all later open orbits are
 // then iterated further, in parallel again, before the replay goes on.
-// Colours go to the pane after the replay: nothing reads the current frame
-// pane during a frame.
+// Only then is anything drawn, pixel by pixel in renderframe's order, each
+// marker point just before the pixel whose escape raised the cap: whoever
+// watches the screen at a progress point sees what renderframe shows there.
+//
+// Why the next frame can be iterated while this one is repaired and coded.
+// An orbit's result is a function of c and the bound alone. The next
+// frame's points follow from its view, and its first bound from the cap at
+// the end of this frame's render, which nothing changes before the next
+// render (only escapecount raises the cap). The one input not yet known is
+// which pixels the interior skip leaves out, which depends on the prediction
+// zoompane draws at the end of this frame. The ahead round guesses it from
+// this frame's colours before the repair, as if zoompane enlarged them, and
+// takes the points outside the frame area from the screen as it stands. A
+// wrong guess costs work, never a pixel: the frame's turn takes the true
+// mask from the screen, iterates every pixel it needs that the guess left
+// out (latepixels), and ignores results it does not need. The guess is
+// rarely wrong: the repair only turns black pixels non-black, and a pixel it
+// fills has non-black neighbours on all four sides, whose enlarged 2 x 2
+// blocks already put a non-black point into every 5 x 5 window that holds
+// part of the filled pixel's block.
 #include "render/fastrender.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "render/escapetime.h"
+#include "render/fpenvironment.h"
 #include "render/numeric.h"
 
 namespace zoomqt {
 
 namespace {
 
-// Every thread works through the one queue of the list.
-void advanceparallel(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound) {
-  orbitqueue queue{list, count};
-  orbit* orbits = work.orbits.data();
-  const orbitkernel kernel = work.kernel;
-#pragma omp parallel
-  kernel(orbits, queue, bound);
-}
+// any[u][v]: a non-zero prediction value at pane point (u - 2, v - 2).
+constexpr int SPAN = FRAMESIZE + 4;
+using nonzerogrid = std::uint8_t[SPAN][SPAN];
 
-}  // namespace
-
-void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
-  // any[x + 2][y + 2]: a non-zero prediction value at pane point (x, y),
-  // x and y from -2 to 193; points outside the pane area read 0.
-  constexpr int SPAN = FRAMESIZE + 4;
-  std::uint8_t any[SPAN][SPAN];
-  for (int u = 0; u < SPAN; ++u)
-    for (int v = 0; v < SPAN; ++v)
-      any[u][v] = getpanepixel(g, static_cast<std::int16_t>(u - 2), static_cast<std::int16_t>(v - 2), PREDICTIONPANE) != 0;
-  // Over five rows, then over five columns.
+// The separable 5 x 5 test: over five rows, then over five columns.
+void skipmaskfrom(const nonzerogrid& any, std::uint8_t* skipped) {
   std::uint8_t rows[SPAN][FRAMESIZE];
   for (int u = 0; u < SPAN; ++u)
     for (int y = 0; y < FRAMESIZE; ++y)
@@ -60,6 +65,96 @@ void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
     for (int y = 0; y < FRAMESIZE; ++y)
       skipped[pixelindex(x, y)] =
           (rows[x][y] | rows[x + 1][y] | rows[x + 2][y] | rows[x + 3][y] | rows[x + 4][y]) == 0;
+}
+
+std::uint8_t predictionnonzero(const graphics& g, int x, int y) {
+  return getpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), PREDICTIONPANE) != 0;
+}
+
+// Every thread of a round runs the kernel on the one job.
+void roundtask(void* context) {
+  fastrender& work = *static_cast<fastrender*>(context);
+  work.kernel(work.job);
+}
+
+void setround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume) {
+  work.job.queue = orbitqueue{list, count};
+  work.job.bound = bound;
+  work.job.resume = resume;
+}
+
+// A round on every thread, this one included.
+void runround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume) {
+  setround(work, list, count, bound, resume);
+  work.pool.run(roundtask, &work);
+}
+
+// Resolves the cap over the frame's results in scan order, into colours and
+// markers; iterates further where the results cannot decide.
+void replaycap(renderstate& state, fastrender& work, std::size_t count) {
+  work.markercount = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int32_t i = work.active[k];
+    const std::int16_t cap = state.itercap;
+    if (resultstate(work.results[i]) == orbitstate::open && resultcount(work.results[i]) < cap - 1) {
+      std::size_t pendingcount = 0;
+      for (std::size_t j = k; j < count; ++j)
+        if (resultstate(work.results[work.active[j]]) == orbitstate::open) work.pending[pendingcount++] = work.active[j];
+      runround(work, work.pending.data(), pendingcount, orbitbound(cap), true);
+      ++work.extensions;
+    }
+    const orbitresult r = work.results[i];
+    if (resultstate(r) != orbitstate::escaped || resultcount(r) >= cap) continue;
+    const auto n = static_cast<std::int16_t>(resultcount(r));
+    if (n > state.maxescape) {
+      // escapecount's raise; its marker point is drawn with the pixel.
+      state.itercap = static_cast<std::int16_t>(n + 40);
+      state.maxescape = n;
+      work.markers[work.markercount++] = markerpoint{i, n};
+    }
+    work.colours[i] = static_cast<std::uint8_t>(n);
+  }
+}
+
+void drawframe(graphics& g, const fastrender& work, std::uint8_t pane) {
+  std::size_t next = 0;
+  for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
+    for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
+      const int i = pixelindex(x, y);
+      if (next < work.markercount && work.markers[next].pixel == i) {
+        putpixel(g, MARKERCOLUMN, work.markers[next].n, MARKERCOLOUR);
+        ++next;
+      }
+      putpanepixel(g, x, y, work.colours[i], pane);
+    }
+    drawprogress(g, progresspoint::rendercolumn);
+  }
+}
+
+}  // namespace
+
+fastrender::fastrender() : pool(runthreadcount()) {
+  job.frame = orbitframe{res, ims, FRAMESIZE, results.data(), openzr.data(), openzi.data()};
+}
+
+void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
+  nonzerogrid any;
+  for (int u = 0; u < SPAN; ++u)
+    for (int v = 0; v < SPAN; ++v) any[u][v] = predictionnonzero(g, u - 2, v - 2);
+  skipmaskfrom(any, skipped);
+}
+
+void speculativeskipmask(const graphics& g, const std::uint8_t* colours, std::uint8_t* skipped) {
+  // zoompane puts frame pixel (48 + x / 2, 48 + y / 2) at (x, y).
+  constexpr int FROM = FRAMESIZE / 4;
+  nonzerogrid any;
+  for (int u = 0; u < SPAN; ++u)
+    for (int v = 0; v < SPAN; ++v) {
+      const int x = u - 2, y = v - 2;
+      const bool inframe = x >= 0 && x < FRAMESIZE && y >= 0 && y < FRAMESIZE;
+      any[u][v] = inframe ? colours[pixelindex(FROM + x / 2, FROM + y / 2)] != 0 : predictionnonzero(g, x, y);
+    }
+  skipmaskfrom(any, skipped);
 }
 
 void frameaxes(double a, double b, double r, double* res, double* ims) {
@@ -77,49 +172,61 @@ std::int32_t orbitbound(std::int16_t itercap) { return itercap - 1 + std::max(64
 
 void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
                      std::uint8_t pane) {
-  double res[FRAMESIZE], ims[FRAMESIZE];
-  frameaxes(a, b, r, res, ims);
+  const modelscope model;
+  const std::int32_t bound = orbitbound(state.itercap);
+  const bool takeover = work.pool.started() && work.aheada == a && work.aheadb == b && work.aheadr == r &&
+                        work.aheadbound == bound;
+  if (!takeover) {
+    // An ahead round for another view or cap is of no use: let it end.
+    work.pool.join();
+    frameaxes(a, b, r, work.res, work.ims);
+    std::fill(work.queued.begin(), work.queued.end(), std::uint8_t{0});
+  }
+  work.aheadbound = -1;
 
   std::uint8_t* skipped = work.skipped.data();
   if (state.skipinterior != 0)
     interiorskipmask(g, skipped);
   else
     std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
+  std::fill(work.colours.begin(), work.colours.end(), std::uint8_t{0});
 
+  // Every pixel the frame iterates, in scan order; those not yet on their
+  // way go to a round of their own.
+  std::size_t count = 0, late = 0;
+  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i) {
+    if (skipped[i]) continue;
+    work.active[count++] = i;
+    if (!work.queued[i]) work.pending[late++] = i;
+  }
+  work.pool.join();
+  if (late != 0) runround(work, work.pending.data(), late, bound, false);
+  if (takeover) work.latepixels += static_cast<std::int64_t>(late);
+
+  replaycap(state, work, count);
+  drawframe(g, work, pane);
+}
+
+void renderahead(const renderstate& state, const graphics& g, fastrender& work, double a, double b, double r,
+                 bool skip) {
+  const modelscope model;
+  work.pool.join();
+  frameaxes(a, b, r, work.res, work.ims);
+  if (skip)
+    speculativeskipmask(g, work.colours.data(), work.skipped.data());
+  else
+    std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
   std::size_t count = 0;
-  for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y) {
-      const int i = pixelindex(x, y);
-      work.colours[i] = 0;
-      if (skipped[i]) continue;
-      work.orbits[i] = startorbit(res[y], ims[x]);
-      work.active[count++] = i;
-    }
-  std::int32_t bound = orbitbound(state.itercap);
-  advanceparallel(work, work.active.data(), count, bound);
-
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::int32_t i = work.active[k];
-    const orbit& o = work.orbits[i];
-    const std::int16_t cap = state.itercap;
-    if (o.state == orbitstate::open && o.n < cap - 1) {
-      bound = orbitbound(cap);
-      std::size_t pendingcount = 0;
-      for (std::size_t j = k; j < count; ++j)
-        if (work.orbits[work.active[j]].state == orbitstate::open) work.pending[pendingcount++] = work.active[j];
-      advanceparallel(work, work.pending.data(), pendingcount, bound);
-      ++work.extensions;
-    }
-    if (o.state != orbitstate::escaped || o.n >= cap) continue;
-    const auto n = static_cast<std::int16_t>(o.n);
-    if (n > state.maxescape) raisecap(state, g, n);
-    work.colours[i] = static_cast<std::uint8_t>(n);
+  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i) {
+    work.queued[i] = !work.skipped[i];
+    if (work.queued[i]) work.ahead[count++] = i;
   }
-
-  for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
-    for (std::int16_t y = 0; y < FRAMESIZE; ++y) putpanepixel(g, x, y, work.colours[pixelindex(x, y)], pane);
-    drawprogress(g, progresspoint::rendercolumn);
-  }
+  work.aheada = a;
+  work.aheadb = b;
+  work.aheadr = r;
+  work.aheadbound = orbitbound(state.itercap);
+  setround(work, work.ahead.data(), count, work.aheadbound, false);
+  work.pool.start(roundtask, &work);
 }
 
 }  // namespace zoomqt
