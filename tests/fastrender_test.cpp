@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "openscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
+#include "memoryfilesystem.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
 #include "render/repair.h"
@@ -105,6 +108,49 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   EXPECT_GT(literalstate.itercap, 1000);
   // Frame 0 starts at cap 20 and outruns the first bound at once.
   EXPECT_GT(best.work.extensions, 0);
+}
+
+// Whoever watches the drawing sees the same screen from both renderers at
+// every progress point: the fast one draws its pixels and marker points in
+// the literal order, also while the next frame is iterated ahead.
+class screenrecorder : public drawwatcher {
+ public:
+  explicit screenrecorder(const graphics& g) : g_(g) {}
+  void progress(progresspoint where) override {
+    // FNV-style over 8-byte words: the screen's contents, cheaply.
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* words = reinterpret_cast<const std::uint64_t*>(g_.pixels);
+    for (int k = 0; k < SCREENWIDTH * SCREENHEIGHT / 8; ++k) h = (h ^ words[k]) * 1099511628211ull;
+    seen.push_back({where, h});
+  }
+  std::vector<std::pair<progresspoint, std::uint64_t>> seen;
+
+ private:
+  const graphics& g_;
+};
+
+TEST(FastRenderer, ScreenAtEveryProgressPointEqualsTheLiteralRenderers) {
+  constexpr int FRAMES = 5;  // the skip from frame 2 on, the ahead round's guess of it from frame 3
+  std::vector<std::pair<progresspoint, std::uint64_t>> seen[2];
+  for (const renderform form : {renderform::reference, renderform::fast}) {
+    testkit::memoryfilesystem memory;
+    auto run = std::make_unique<zoomrun>();
+    run->form = form;
+    run->coding.files = &memory;
+    setupscreen(run->screen);
+    screenrecorder recorder(run->screen);
+    run->screen.watcher = &recorder;
+    ASSERT_EQ(zoomsequence(*run, FRAMES), 0);
+    seen[form == renderform::fast] = recorder.seen;
+  }
+  ASSERT_EQ(seen[0].size(), seen[1].size());
+  int columns = 0;
+  for (std::size_t k = 0; k < seen[0].size(); ++k) {
+    ASSERT_EQ(seen[0][k].first, seen[1][k].first) << "progress point " << k;
+    ASSERT_EQ(seen[0][k].second, seen[1][k].second) << "screens differ at progress point " << k;
+    columns += seen[0][k].first == progresspoint::rendercolumn;
+  }
+  EXPECT_EQ(columns, FRAMES * FRAMESIZE);
 }
 
 }  // namespace
