@@ -168,7 +168,7 @@ void frameaxes(double a, double b, double r, double* res, double* ims) {
   }
 }
 
-std::int32_t orbitbound(std::int16_t itercap) { return itercap - 1 + std::max(64, itercap / 2); }
+std::int32_t orbitbound(std::int16_t itercap) { return itercap - 1 + BOUNDMARGIN; }
 
 void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
                      std::uint8_t pane) {

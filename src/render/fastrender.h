@@ -69,9 +69,12 @@ void speculativeskipmask(const graphics& g, const std::uint8_t* colours, std::ui
 // has real part res[y], column x imaginary part ims[x].
 void frameaxes(double a, double b, double r, double* res, double* ims);
 
-// The count orbits are iterated to while the cap is K: K - 1 and half as
-// much again (at least 64 more), so that few are still open when the cap
-// has risen by their turn.
+// The count orbits are iterated to while the cap is K: K - 1 and a margin
+// for the cap's rise before their turn. Every iteration past the cap at a
+// pixel's turn is wasted, and every rise past the margin costs a further
+// round for the orbits still open; over the zoom, 150 wastes about 0.5 % of
+// the iterations and takes about one further round a frame.
+inline constexpr std::int32_t BOUNDMARGIN = 150;
 std::int32_t orbitbound(std::int16_t itercap);
 
 // renderframe's frame, state changes and marker points, drawn in its order:

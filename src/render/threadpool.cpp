@@ -6,6 +6,8 @@
 
 #include <omp.h>
 
+#include <chrono>
+
 #include "render/fpenvironment.h"
 
 namespace zoomqt {
@@ -38,10 +40,12 @@ void threadpool::start(task t, void* context) {
 
 void threadpool::join() {
   if (!started_) return;
+  const auto begin = std::chrono::steady_clock::now();
   task_(context_);
   for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
     running_.wait(r, std::memory_order_acquire);
   started_ = false;
+  joined_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
 }
 
 void threadpool::work() {

@@ -39,6 +39,9 @@ class threadpool {
     join();
   }
   bool started() const { return started_; }
+  // Time this thread has spent in join, its own share of the tasks and the
+  // wait for the workers: the part of its time the crew's tasks took.
+  std::int64_t joinednanoseconds() const { return joined_; }
 
  private:
   void work();
@@ -47,6 +50,7 @@ class threadpool {
   void* context_ = nullptr;
   bool started_ = false;
   bool stopping_ = false;
+  std::int64_t joined_ = 0;
   std::atomic<std::uint32_t> generation_{0};  // one more for each task, and for the stop
   std::atomic<std::uint32_t> running_{0};     // workers still in the current task
   std::vector<std::thread> workers_;
