@@ -24,8 +24,8 @@ using clockused = std::chrono::steady_clock;
 // The steps of a frame, by the progress point that ends them.
 enum step { RENDERSTART, RENDERDRAW, REPAIR, RESIDUAL, CODING, COPY, ZOOM, FRAMEEND, LABEL, STEPS };
 const char* const STEPNAMES[STEPS] = {
-    "render up to its first column (iteration rounds, skip mask, cap replay)",
-    "render: drawing the columns",
+    "render up to its first column (skip mask, joining the ahead round)",
+    "render: replaying the cap and drawing the columns (and any further round)",
     "next frame's ahead start, repair",
     "residual",
     "coding the blocks (frame 0: the key frame)",

@@ -18,9 +18,10 @@
 // orbit still open at the bound whose turn comes with K - 1 above the bound
 // is the one case this pass cannot decide; it and all later open orbits are
 // then iterated further, in parallel again, before the replay goes on.
-// Only then is anything drawn, pixel by pixel in renderframe's order, each
-// marker point just before the pixel whose escape raised the cap: whoever
-// watches the screen at a progress point sees what renderframe shows there.
+// The replay draws as renderframe draws: pixel by pixel in scan order, each
+// marker point just before the pixel whose escape raised the cap, a
+// progress point after each column. Whoever watches the screen at a
+// progress point sees what renderframe shows there.
 //
 // Why the next frame can be iterated while this one is repaired and coded.
 // An orbit's result is a function of c and the bound alone. The next
@@ -29,12 +30,12 @@
 // render (only escapecount raises the cap). The one input not yet known is
 // which pixels the interior skip leaves out, which depends on the prediction
 // zoompane draws at the end of this frame. The ahead round guesses it from
-// this frame's colours before the repair, as if zoompane enlarged them, and
-// takes the points outside the frame area from the screen as it stands. A
-// wrong guess costs work, never a pixel: the frame's turn takes the true
-// mask from the screen, iterates every pixel it needs that the guess left
-// out (latepixels), and ignores results it does not need. The guess is
-// rarely wrong: the repair only turns black pixels non-black, and a pixel it
+// the current frame pane right after the render, before the repair, as if
+// zoompane enlarged it, and takes the points outside the frame area from
+// the screen as it stands. A wrong guess costs work, never a pixel: the
+// frame's turn takes the true mask from the screen, iterates every pixel it
+// needs that the guess left out (latepixels), and ignores results it does
+// not need. The guess is rarely wrong: the repair only turns black pixels non-black, and a pixel it
 // fills has non-black neighbours on all four sides, whose enlarged 2 x 2
 // blocks already put a non-black point into every 5 x 5 window that holds
 // part of the filled pixel's block.
@@ -67,8 +68,28 @@ void skipmaskfrom(const nonzerogrid& any, std::uint8_t* skipped) {
           (rows[x][y] | rows[x + 1][y] | rows[x + 2][y] | rows[x + 3][y] | rows[x + 4][y]) == 0;
 }
 
-std::uint8_t predictionnonzero(const graphics& g, int x, int y) {
-  return getpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), PREDICTIONPANE) != 0;
+// The prediction pane's points the skip reads, straight from the screen:
+// pane x and y from -2 to 193, of which those below 0 lie outside the pane
+// area and read 0, as getpanepixel reads them; the rest lie inside the pane
+// area and on the screen.
+static_assert(FRAMESIZE + 2 <= PANEWIDTH && FRAMESIZE + 2 <= PANEHEIGHT);
+static_assert(paneoriginx(PREDICTIONPANE) + PANEWIDTH <= SCREENWIDTH &&
+              paneoriginy(PREDICTIONPANE) + PANEHEIGHT <= SCREENHEIGHT);
+
+template <class inframe>
+void readprediction(const graphics& g, nonzerogrid& any, inframe&& frame) {
+  if (!g.open) graphicsnotinitialized();
+  const std::uint8_t* pane = g.pixels + paneoriginy(PREDICTIONPANE) * SCREENWIDTH + paneoriginx(PREDICTIONPANE);
+  for (int v = 0; v < SPAN; ++v)
+    for (int u = 0; u < SPAN; ++u) {
+      const int x = u - 2, y = v - 2;
+      if (x < 0 || y < 0)
+        any[u][v] = 0;
+      else if (x < FRAMESIZE && y < FRAMESIZE)
+        any[u][v] = frame(pane, x, y);
+      else
+        any[u][v] = pane[y * SCREENWIDTH + x] != 0;
+    }
 }
 
 // Every thread of a round runs the kernel on the one job.
@@ -89,43 +110,44 @@ void runround(fastrender& work, const std::int32_t* list, std::size_t count, std
   work.pool.run(roundtask, &work);
 }
 
-// Resolves the cap over the frame's results in scan order, into colours and
-// markers; iterates further where the results cannot decide.
-void replaycap(renderstate& state, fastrender& work, std::size_t count) {
-  work.markercount = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::int32_t i = work.active[k];
-    const std::int16_t cap = state.itercap;
-    if (resultstate(work.results[i]) == orbitstate::open && resultcount(work.results[i]) < cap - 1) {
-      std::size_t pendingcount = 0;
-      for (std::size_t j = k; j < count; ++j)
-        if (resultstate(work.results[work.active[j]]) == orbitstate::open) work.pending[pendingcount++] = work.active[j];
-      runround(work, work.pending.data(), pendingcount, orbitbound(cap), true);
-      ++work.extensions;
-    }
-    const orbitresult r = work.results[i];
-    if (resultstate(r) != orbitstate::escaped || resultcount(r) >= cap) continue;
-    const auto n = static_cast<std::int16_t>(resultcount(r));
-    if (n > state.maxescape) {
-      // escapecount's raise; its marker point is drawn with the pixel.
-      state.itercap = static_cast<std::int16_t>(n + 40);
-      state.maxescape = n;
-      work.markers[work.markercount++] = markerpoint{i, n};
-    }
-    work.colours[i] = static_cast<std::uint8_t>(n);
-  }
+// The orbits still open from pixel from on, iterated to the bound for cap.
+void iteratefurther(fastrender& work, std::int32_t from, std::int16_t cap) {
+  std::size_t count = 0;
+  for (std::int32_t i = from; i < FRAMEPIXELS; ++i)
+    if (!work.skipped[i] && resultstate(work.results[i]) == orbitstate::open) work.pending[count++] = i;
+  runround(work, work.pending.data(), count, orbitbound(cap), true);
+  ++work.extensions;
 }
 
-void drawframe(graphics& g, const fastrender& work, std::uint8_t pane) {
-  std::size_t next = 0;
+// escapecount's answer at pixel i's turn, from its orbit's result: the same
+// colour, the same raise of the cap and the same marker point.
+std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, std::int32_t i) {
+  const std::int16_t cap = state.itercap;
+  if (resultstate(work.results[i]) == orbitstate::open && resultcount(work.results[i]) < cap - 1)
+    iteratefurther(work, i, cap);
+  const orbitresult r = work.results[i];
+  if (resultstate(r) != orbitstate::escaped || resultcount(r) >= cap) return 0;
+  const auto n = static_cast<std::int16_t>(resultcount(r));
+  if (n > state.maxescape) raisecap(state, g, n);
+  return static_cast<std::uint8_t>(n);
+}
+
+// renderframe's scan over the results: each pixel's colour as escapecount
+// answers it at the pixel's turn, put into the frame area, a progress point
+// after each column. The frame area goes straight to the screen, as
+// putpanepixel puts it, where all of it lies on the screen (panes 0 to 5).
+void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
+  if (!g.open) graphicsnotinitialized();
+  const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
+  std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
-      const int i = pixelindex(x, y);
-      if (next < work.markercount && work.markers[next].pixel == i) {
-        putpixel(g, MARKERCOLUMN, work.markers[next].n, MARKERCOLOUR);
-        ++next;
-      }
-      putpanepixel(g, x, y, work.colours[i], pane);
+      const std::int32_t i = pixelindex(x, y);
+      const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+      if (direct)
+        area[y * SCREENWIDTH + x] = colour;
+      else
+        putpanepixel(g, x, y, colour, pane);
     }
     drawprogress(g, progresspoint::rendercolumn);
   }
@@ -139,21 +161,18 @@ fastrender::fastrender() : pool(runthreadcount()) {
 
 void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
   nonzerogrid any;
-  for (int u = 0; u < SPAN; ++u)
-    for (int v = 0; v < SPAN; ++v) any[u][v] = predictionnonzero(g, u - 2, v - 2);
+  readprediction(g, any, [](const std::uint8_t* pane, int x, int y) { return pane[y * SCREENWIDTH + x] != 0; });
   skipmaskfrom(any, skipped);
 }
 
-void speculativeskipmask(const graphics& g, const std::uint8_t* colours, std::uint8_t* skipped) {
-  // zoompane puts frame pixel (48 + x / 2, 48 + y / 2) at (x, y).
+void speculativeskipmask(const graphics& g, std::uint8_t* skipped) {
+  // zoompane puts current frame pixel (48 + x / 2, 48 + y / 2) at (x, y).
   constexpr int FROM = FRAMESIZE / 4;
+  const std::uint8_t* frame = g.pixels + paneoriginy(CURRENTPANE) * SCREENWIDTH + paneoriginx(CURRENTPANE);
   nonzerogrid any;
-  for (int u = 0; u < SPAN; ++u)
-    for (int v = 0; v < SPAN; ++v) {
-      const int x = u - 2, y = v - 2;
-      const bool inframe = x >= 0 && x < FRAMESIZE && y >= 0 && y < FRAMESIZE;
-      any[u][v] = inframe ? colours[pixelindex(FROM + x / 2, FROM + y / 2)] != 0 : predictionnonzero(g, x, y);
-    }
+  readprediction(g, any, [frame](const std::uint8_t*, int x, int y) {
+    return frame[(FROM + y / 2) * SCREENWIDTH + FROM + x / 2] != 0;
+  });
   skipmaskfrom(any, skipped);
 }
 
@@ -184,27 +203,21 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
   }
   work.aheadbound = -1;
 
-  std::uint8_t* skipped = work.skipped.data();
   if (state.skipinterior != 0)
-    interiorskipmask(g, skipped);
+    interiorskipmask(g, work.skipped.data());
   else
     std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
-  std::fill(work.colours.begin(), work.colours.end(), std::uint8_t{0});
 
-  // Every pixel the frame iterates, in scan order; those not yet on their
-  // way go to a round of their own.
-  std::size_t count = 0, late = 0;
-  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i) {
-    if (skipped[i]) continue;
-    work.active[count++] = i;
-    if (!work.queued[i]) work.pending[late++] = i;
-  }
+  // The pixels the frame iterates that are not yet on their way go to a
+  // round of their own.
+  std::size_t late = 0;
+  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i)
+    if (!work.skipped[i] && !work.queued[i]) work.pending[late++] = i;
   work.pool.join();
   if (late != 0) runround(work, work.pending.data(), late, bound, false);
   if (takeover) work.latepixels += static_cast<std::int64_t>(late);
 
-  replaycap(state, work, count);
-  drawframe(g, work, pane);
+  replayframe(state, g, work, pane);
 }
 
 void renderahead(const renderstate& state, const graphics& g, fastrender& work, double a, double b, double r,
@@ -213,7 +226,7 @@ void renderahead(const renderstate& state, const graphics& g, fastrender& work, 
   work.pool.join();
   frameaxes(a, b, r, work.res, work.ims);
   if (skip)
-    speculativeskipmask(g, work.colours.data(), work.skipped.data());
+    speculativeskipmask(g, work.skipped.data());
   else
     std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
   std::size_t count = 0;

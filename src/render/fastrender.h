@@ -19,12 +19,6 @@ inline constexpr int FRAMEPIXELS = FRAMESIZE * FRAMESIZE;
 // Pixel (x, y) of the frame is entry x * FRAMESIZE + y: scan order.
 inline constexpr int pixelindex(int x, int y) { return x * FRAMESIZE + y; }
 
-// A marker point the replay of the cap raised: drawn just before pixel.
-struct markerpoint {
-  std::int32_t pixel;
-  std::int16_t n;
-};
-
 // What the fast renderer keeps between frames: its kernel, its threads
 // (started here, for the whole run) and its buffers, all sized once, so
 // nothing is allocated during the run.
@@ -40,12 +34,8 @@ struct fastrender {
   std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
   std::vector<std::uint8_t> skipped = std::vector<std::uint8_t>(FRAMEPIXELS);
   std::vector<std::uint8_t> queued = std::vector<std::uint8_t>(FRAMEPIXELS);  // iterated ahead
-  std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(FRAMEPIXELS);
   std::vector<std::int32_t> ahead = std::vector<std::int32_t>(FRAMEPIXELS);    // the ahead round's list
-  std::vector<std::int32_t> active = std::vector<std::int32_t>(FRAMEPIXELS);   // not skipped, scan order
   std::vector<std::int32_t> pending = std::vector<std::int32_t>(FRAMEPIXELS);  // the list of a later round
-  std::vector<markerpoint> markers = std::vector<markerpoint>(FRAMEPIXELS);
-  std::size_t markercount = 0;
   // The view and first bound the ahead round was started for.
   double aheada = 0, aheadb = 0, aheadr = 0;
   std::int32_t aheadbound = -1;
@@ -60,10 +50,11 @@ struct fastrender {
 // the window around (x, y) is all 0.
 void interiorskipmask(const graphics& g, std::uint8_t* skipped);
 
-// The same test over the prediction the next frame would have if it were
-// the frame of colours enlarged by zoompane, with the rest of the pane area
-// as the screen holds it now: the guess the ahead round iterates by.
-void speculativeskipmask(const graphics& g, const std::uint8_t* colours, std::uint8_t* skipped);
+// The same test over the prediction the next frame would have if zoompane
+// enlarged the current frame pane as it stands, with the rest of the
+// prediction pane's area as the screen holds it now: the guess the ahead
+// round iterates by.
+void speculativeskipmask(const graphics& g, std::uint8_t* skipped);
 
 // The points of the frame as renderframe's accumulators reach them: row y
 // has real part res[y], column x imaginary part ims[x].
