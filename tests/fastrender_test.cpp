@@ -71,33 +71,52 @@ TEST(InteriorSkipMask, SeesColumnsAndRowsBeyondTheFrame) {
 
 // Runs' screens and states side by side through the frame loop's render,
 // repair, copy and zoom: the literal renderer, and the fast one with the
-// kernel this processor runs and with the portable kernel.
+// kernel this processor runs and with the portable kernel, and with the next
+// frame iterated ahead from a right guess of its skip, from a guess that
+// skips where the frame does not (frame 1 has no skip), and for a view the
+// next frame does not have.
 TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   graphics literal = openscreen();
   renderstate literalstate;
+  enum class ahead { none, asframeloop, skipfromthestart, otherview };
   struct fastcase {
-    explicit fastcase(const char* n) : name(n) {}
+    fastcase(const char* n, ahead a) : name(n), guess(a) {}
     const char* name;
+    ahead guess;
     graphics screen = openscreen();
     renderstate state;
     fastrender work;
   };
-  fastcase best("best kernel"), portable("portable kernel");
+  fastcase best("best kernel", ahead::none), portable("portable kernel", ahead::none),
+      right("ahead, as the frame loop", ahead::asframeloop), early("ahead, skip guessed too early", ahead::skipfromthestart),
+      other("ahead for another view", ahead::otherview);
   portable.work.kernel = advanceorbits;
+  const std::vector<fastcase*> cases{&best, &portable, &right, &early, &other};
   double radius = STARTRADIUS;
   for (int k = 0; k < 14; ++k) {
     renderframe(literalstate, literal, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-    for (fastcase* f : {&best, &portable})
+    for (fastcase* f : cases) {
       renderframefast(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-    for (graphics* g : {&literal, &best.screen, &portable.screen}) {
+      if (f->guess == ahead::asframeloop || f->guess == ahead::skipfromthestart)
+        renderahead(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius / 2.0,
+                    f->guess == ahead::skipfromthestart || k >= 1);
+      if (f->guess == ahead::otherview)
+        renderahead(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius / 3.0, k >= 1);
+    }
+    std::vector<graphics*> screens{&literal};
+    for (fastcase* f : cases) screens.push_back(&f->screen);
+    for (graphics* g : screens) {
       if (k >= 1) repairframe(*g);
       copypane(*g, CURRENTPANE, PREVIOUSPANE);
       zoompane(*g, CURRENTPANE, PREDICTIONPANE);
     }
-    if (k >= 1) literalstate.skipinterior = best.state.skipinterior = portable.state.skipinterior = 1;
+    if (k >= 1) {
+      literalstate.skipinterior = 1;
+      for (fastcase* f : cases) f->state.skipinterior = 1;
+    }
     radius /= 2.0;
     const std::vector<std::uint8_t> a(literal.pixels, literal.pixels + SCREENWIDTH * SCREENHEIGHT);
-    for (fastcase* f : {&best, &portable}) {
+    for (fastcase* f : cases) {
       SCOPED_TRACE(f->name);
       ASSERT_EQ(f->state.itercap, literalstate.itercap) << "frame " << k;
       ASSERT_EQ(f->state.maxescape, literalstate.maxescape) << "frame " << k;
@@ -108,6 +127,8 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   EXPECT_GT(literalstate.itercap, 1000);
   // Frame 0 starts at cap 20 and outruns the first bound at once.
   EXPECT_GT(best.work.extensions, 0);
+  // Frame 1 needed the pixels the early guess left out.
+  EXPECT_GT(early.work.latepixels, 0);
 }
 
 // Whoever watches the drawing sees the same screen from both renderers at
