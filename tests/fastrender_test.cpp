@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <random>
@@ -140,8 +141,11 @@ class screenrecorder : public drawwatcher {
   void progress(progresspoint where) override {
     // FNV-style over 8-byte words: the screen's contents, cheaply.
     std::uint64_t h = 1469598103934665603ull;
-    const auto* words = reinterpret_cast<const std::uint64_t*>(g_.pixels);
-    for (int k = 0; k < SCREENWIDTH * SCREENHEIGHT / 8; ++k) h = (h ^ words[k]) * 1099511628211ull;
+    for (int k = 0; k < SCREENWIDTH * SCREENHEIGHT; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, g_.pixels + k, sizeof word);
+      h = (h ^ word) * 1099511628211ull;
+    }
     seen.push_back({where, h});
   }
   std::vector<std::pair<progresspoint, std::uint64_t>> seen;
