@@ -25,7 +25,7 @@ namespace {
 using V = lanes::avx2;
 using real = V::real;
 constexpr int WIDTH = 4;
-constexpr int GROUPS = 2;
+constexpr int GROUPS = 3;
 constexpr int LANES = WIDTH * GROUPS;
 
 // The lanes' state, spilled to memory when lanes change hands. A lane's
