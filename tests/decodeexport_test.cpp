@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,18 +13,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/palette.h"
 #include "app/setupscreen.h"
 #include "codedrun.h"
+#include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
-#include "decode/atomicfile.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
 #include "decode/gifexport.h"
 #include "decode/pngexport.h"
 #include "display/rgb8.h"
+#include "support/tempdir.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -278,6 +281,30 @@ TEST_F(DecodeCommand, ExportsAreWrittenWholeUnderTheirNames) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
+// The hijack of old: a link planted at the export's temporary name of old.
+TEST_F(DecodeCommand, ExportsGoInPlaceToDevicesAndFifosAndIgnorePlantedLinks) {
+  const auto gif = dir / "zoom.gif";
+  ASSERT_EQ(decode({"--gif", gif.string(), dir.string()}), EXITSOUND) << erroroutput;
+  const std::string whole = testkit::readtext(gif);
+  writefile("victim", bytes{'k', 'e', 'p', 't'});
+  std::filesystem::remove(gif);
+  std::filesystem::create_symlink(dir / "victim", gif.string() + ".part" + std::to_string(getpid()));
+  ASSERT_EQ(decode({"--gif", gif.string(), dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_EQ(testkit::readtext(dir / "victim"), "kept");
+  EXPECT_EQ(testkit::readtext(gif), whole);
+
+  EXPECT_EQ(decode({"--gif", "/dev/null", dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = testkit::readtext(fifo); });
+  EXPECT_EQ(decode({"--gif", fifo.string(), dir.string()}), EXITSOUND) << erroroutput;
+  reader.join();
+  EXPECT_EQ(received, whole);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(DecodeCommand, AnOutputThatCannotBeWrittenGivesStatus3) {
   EXPECT_EQ(decode({"--gif", (dir / "no" / "such" / "dir.gif").string(), dir.string()}), EXITOUTPUT);
   EXPECT_EQ(lines(erroroutput), 1);
@@ -292,20 +319,6 @@ TEST_F(DecodeCommand, StatsAndJsonHaveARowPerFrame) {
   for (std::size_t at = 0; (at = stdoutput.find("\"frame\":", at)) != std::string::npos; ++at) ++rows;
   EXPECT_EQ(rows, RUNFRAMES);
   EXPECT_NE(stdoutput.find("\"compression_ratio\""), std::string::npos);
-}
-
-TEST(AtomicFile, AFailedWriteLeavesNoFileBehind) {
-  const auto dir = std::filesystem::temp_directory_path() / ("zoomqt-atomic-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto target = dir / "a.bin";
-  writefileatomically(target.string(), bytes{1, 2, 3});
-  EXPECT_EQ(std::filesystem::file_size(target), 3u);
-  // A directory in the way: the rename fails, the directory stays, no temporary is left.
-  std::filesystem::create_directories(dir / "b.bin" / "inside");
-  EXPECT_THROW(writefileatomically((dir / "b.bin").string(), bytes{1}), exporterror);
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "b.bin"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

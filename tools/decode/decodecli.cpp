@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "atomicfile.h"
+#include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
 #include "contactsheet.h"
 #include "gifexport.h"
