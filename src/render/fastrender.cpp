@@ -52,44 +52,46 @@ namespace zoomqt {
 
 namespace {
 
-// any[u][v]: a non-zero prediction value at pane point (u - 2, v - 2).
+// nonzero[v][u]: a non-zero prediction value at pane point (u - 2, v - 2),
+// row by row as the screen holds it.
 constexpr int SPAN = FRAMESIZE + 4;
 using nonzerogrid = std::uint8_t[SPAN][SPAN];
 
-// The separable 5 x 5 test: over five rows, then over five columns.
-void skipmaskfrom(const nonzerogrid& any, std::uint8_t* skipped) {
-  std::uint8_t rows[SPAN][FRAMESIZE];
-  for (int u = 0; u < SPAN; ++u)
-    for (int y = 0; y < FRAMESIZE; ++y)
-      rows[u][y] = any[u][y] | any[u][y + 1] | any[u][y + 2] | any[u][y + 3] | any[u][y + 4];
+// The separable 5 x 5 test: along each row, then down the columns, both
+// over whole rows; then into scan order.
+void skipmaskfrom(const nonzerogrid& nonzero, std::uint8_t* skipped) {
+  std::uint8_t across[SPAN][FRAMESIZE], window[FRAMESIZE][FRAMESIZE];
+  for (int v = 0; v < SPAN; ++v)
+    for (int x = 0; x < FRAMESIZE; ++x)
+      across[v][x] = nonzero[v][x] | nonzero[v][x + 1] | nonzero[v][x + 2] | nonzero[v][x + 3] | nonzero[v][x + 4];
+  for (int y = 0; y < FRAMESIZE; ++y)
+    for (int x = 0; x < FRAMESIZE; ++x)
+      window[y][x] = across[y][x] | across[y + 1][x] | across[y + 2][x] | across[y + 3][x] | across[y + 4][x];
   for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y)
-      skipped[pixelindex(x, y)] =
-          (rows[x][y] | rows[x + 1][y] | rows[x + 2][y] | rows[x + 3][y] | rows[x + 4][y]) == 0;
+    for (int y = 0; y < FRAMESIZE; ++y) skipped[pixelindex(x, y)] = window[y][x] == 0;
 }
 
 // The prediction pane's points the skip reads, straight from the screen:
 // pane x and y from -2 to 193, of which those below 0 lie outside the pane
 // area and read 0, as getpanepixel reads them; the rest lie inside the pane
-// area and on the screen.
+// area and on the screen. frame gives those of the frame area.
 static_assert(FRAMESIZE + 2 <= PANEWIDTH && FRAMESIZE + 2 <= PANEHEIGHT);
 static_assert(paneoriginx(PREDICTIONPANE) + PANEWIDTH <= SCREENWIDTH &&
               paneoriginy(PREDICTIONPANE) + PANEHEIGHT <= SCREENHEIGHT);
 
 template <class inframe>
-void readprediction(const graphics& g, nonzerogrid& any, inframe&& frame) {
+void readprediction(const graphics& g, nonzerogrid& nonzero, inframe&& frame) {
   if (!g.open) graphicsnotinitialized();
   const std::uint8_t* pane = g.pixels + paneoriginy(PREDICTIONPANE) * SCREENWIDTH + paneoriginx(PREDICTIONPANE);
-  for (int v = 0; v < SPAN; ++v)
-    for (int u = 0; u < SPAN; ++u) {
-      const int x = u - 2, y = v - 2;
-      if (x < 0 || y < 0)
-        any[u][v] = 0;
-      else if (x < FRAMESIZE && y < FRAMESIZE)
-        any[u][v] = frame(pane, x, y);
-      else
-        any[u][v] = pane[y * SCREENWIDTH + x] != 0;
-    }
+  std::fill(&nonzero[0][0], &nonzero[2][0], std::uint8_t{0});
+  for (int y = 0; y < SPAN - 2; ++y) {
+    std::uint8_t* row = nonzero[y + 2];
+    const std::uint8_t* screen = pane + y * SCREENWIDTH;
+    row[0] = row[1] = 0;
+    const int framewidth = y < FRAMESIZE ? FRAMESIZE : 0;
+    for (int x = 0; x < framewidth; ++x) row[x + 2] = frame(pane, x, y);
+    for (int x = framewidth; x < SPAN - 2; ++x) row[x + 2] = screen[x] != 0;
+  }
 }
 
 // Every thread of a round runs the kernel on the one job.
@@ -160,20 +162,20 @@ fastrender::fastrender() : pool(runthreadcount()) {
 }
 
 void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
-  nonzerogrid any;
-  readprediction(g, any, [](const std::uint8_t* pane, int x, int y) { return pane[y * SCREENWIDTH + x] != 0; });
-  skipmaskfrom(any, skipped);
+  nonzerogrid nonzero;
+  readprediction(g, nonzero, [](const std::uint8_t* pane, int x, int y) { return pane[y * SCREENWIDTH + x] != 0; });
+  skipmaskfrom(nonzero, skipped);
 }
 
 void speculativeskipmask(const graphics& g, std::uint8_t* skipped) {
   // zoompane puts current frame pixel (48 + x / 2, 48 + y / 2) at (x, y).
   constexpr int FROM = FRAMESIZE / 4;
   const std::uint8_t* frame = g.pixels + paneoriginy(CURRENTPANE) * SCREENWIDTH + paneoriginx(CURRENTPANE);
-  nonzerogrid any;
-  readprediction(g, any, [frame](const std::uint8_t*, int x, int y) {
+  nonzerogrid nonzero;
+  readprediction(g, nonzero, [frame](const std::uint8_t*, int x, int y) {
     return frame[(FROM + y / 2) * SCREENWIDTH + FROM + x / 2] != 0;
   });
-  skipmaskfrom(any, skipped);
+  skipmaskfrom(nonzero, skipped);
 }
 
 void frameaxes(double a, double b, double r, double* res, double* ims) {
