@@ -8,6 +8,11 @@
 
 #include <chrono>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include "render/fpenvironment.h"
 
 namespace zoomqt {
@@ -49,6 +54,13 @@ void threadpool::join() {
 }
 
 void threadpool::work() {
+#if defined(__linux__)
+  // Batch scheduling: the same share of the processor, but a worker woken
+  // for a round does not preempt the thread that woke it, which goes on
+  // with the frame's sequential steps.
+  const sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
   std::uint32_t seen = 0;
   for (;;) {
     generation_.wait(seen, std::memory_order_acquire);
