@@ -87,7 +87,7 @@ using orbitkernel = void (*)(orbitjob& job);
 // The portable kernel: the exact double form one orbit at a time.
 void advanceorbits(orbitjob& job);
 
-// Twelve orbits at a time in AVX2 registers with FMA; x86-64 only, and only
+// Eight orbits at a time in AVX2 registers with FMA; x86-64 only, and only
 // to be called where the processor has both (see bestorbitkernel).
 void advanceorbitsavx2(orbitjob& job);
 
