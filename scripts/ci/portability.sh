@@ -46,16 +46,19 @@ emulatorof() {  # name
   case $1 in
     arm64) echo "qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
     s390x) echo "qemu-s390x -L /usr/s390x-linux-gnu" ;;
-    windows) echo "/usr/lib/wine/wine64" ;;
+    # The renderer's thread crew does not get going under wine: with more
+    # than one thread the run waits for ever. One thread checks the bytes.
+    windows) echo "env OMP_NUM_THREADS=1 /usr/lib/wine/wine64" ;;
   esac
 }
 
-# Runs a program of a build in a fresh directory $2.
+# Runs a program of a build in a fresh directory $2; a run that hangs fails
+# after 20 minutes instead of holding CI.
 runin() {  # dir program [arguments...]  (emulator in ${emulator[@]})
   local dir=$1
   shift
   rm -rf "$dir" && mkdir -p "$dir"
-  (cd "$dir" && "${emulator[@]}" "$@")
+  (cd "$dir" && timeout 1200 "${emulator[@]}" "$@")
 }
 
 # The three files against the recorded sums.
@@ -118,6 +121,8 @@ for entry in "${matrix[@]}"; do
   build=$root/build/$name
   read -ra emulator <<< "$(emulatorof "$name")"
   export WINEDEBUG=-all WINEPREFIX=$runs/wineprefix
+  [ "$name" = windows ] &&
+    echo "NOTE: windows runs its programs with one thread (OMP_NUM_THREADS=1): with more, zoomqt hangs under wine"
 
   step "$name: cmake --workflow --preset $workflow"
   start=$(now)
