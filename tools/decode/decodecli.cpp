@@ -6,91 +6,85 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "atomicfile.h"
+#include "common/commandline.h"
 #include "coding/codingstage.h"
 #include "contactsheet.h"
 #include "gifexport.h"
 #include "pngexport.h"
+#include "runcompare.h"
 #include "runstats.h"
 
 namespace zoomqt {
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: zoomqt-decode [options] [DIR]\n"
+constexpr const char* DESCRIPTION =
     "Reads ZOOMQT.005, ZOOMQT.006 and ZOOMQT.007 from DIR (default: the current\n"
-    "directory), checks them and rebuilds the 44 frames of the zoom.\n"
+    "directory), checks them and rebuilds the 44 frames of the zoom.";
+
+constexpr const char* FOOTER =
+    "\nA sound check means the three files are well-formed as the coder writes them\n"
+    "and decode to 44 frames. It does not show that they are the frames of a true\n"
+    "run: the format has no redundancy, and a changed bit often still decodes. To\n"
+    "know that, compare with a trusted run (--compare) or with the recorded SHA-256\n"
+    "sums.\n"
     "\n"
-    "  --check         print what holds (the default when nothing else is asked)\n"
-    "  --png DIR       write frame-00.png .. frame-43.png into DIR\n"
-    "  --gif FILE      write the zoom as a looping animated GIF\n"
-    "  --delay CS      GIF frame delay in hundredths of a second (default 10)\n"
-    "  --sheet FILE    write a contact sheet of all frames as one PNG\n"
-    "  --stats         print a table of per-frame figures and totals\n"
-    "  --json          print the same figures as JSON\n"
-    "  --help          print this text\n"
-    "\n"
-    "Exit status: 0 sound, 1 invalid or unreadable input, 2 usage error,\n"
-    "3 an output file could not be written.\n";
+    "Exit status: 0 sound (with --compare: the same frames), 1 invalid or\n"
+    "unreadable input (with --compare: or the frames differ), 2 usage error,\n"
+    "3 an output, standard output included, could not be written.";
 
 // No sound file comes near this; a bigger one is refused unread.
 constexpr std::uintmax_t LARGESTINPUT = std::uintmax_t{64} << 20;
 
 struct options {
   bool check = false, stats = false, json = false;
-  std::optional<std::string> pngdir, giffile, sheetfile;
+  std::string pngdir, giffile, sheetfile, comparedir;
   int delay = GIFFRAMEDELAY;
   std::string dir = ".";
 };
 
-struct usageerror {
-  std::string message;
-};
-
-options parse(int argc, const char* const* argv, bool& help) {
-  options o;
-  bool havedir = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw usageerror{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      help = true;
-    } else if (a == "--check") {
-      o.check = true;
-    } else if (a == "--stats") {
-      o.stats = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--png") {
-      o.pngdir = value();
-    } else if (a == "--gif") {
-      o.giffile = value();
-    } else if (a == "--sheet") {
-      o.sheetfile = value();
-    } else if (a == "--delay") {
-      const std::string v = value();
-      char* end = nullptr;
-      const long d = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || d < 1 || d > 65535) throw usageerror{"--delay wants 1 to 65535, not " + v};
-      o.delay = static_cast<int>(d);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw usageerror{"unknown option " + std::string(a)};
-    } else if (havedir) {
-      throw usageerror{"only one DIR, not also " + std::string(a)};
-    } else {
-      o.dir = a;
-      havedir = true;
-    }
-  }
-  if (!o.stats && !o.json && !o.pngdir && !o.giffile && !o.sheetfile) o.check = true;
-  return o;
+// Fills o from the command line; answers the status to end with when there
+// is nothing more to do (help, version, a usage error).
+std::optional<int> parse(int argc, const char* const* argv, options& o, std::FILE* out, std::FILE* err) {
+  CLI::App app(DESCRIPTION, "zoomqt-decode");
+  addstandardflags(app);
+  app.footer(FOOTER);
+  auto* check = app.add_flag("--check", o.check, "print what holds (the default when nothing else is asked)");
+  auto* png = app.add_option("--png", o.pngdir, "write frame-00.png .. frame-43.png into DIR (created if missing)")
+                  ->type_name("DIR")
+                  ->check(nonemptyname());
+  auto* gif = app.add_option("--gif", o.giffile, "write the zoom as a looping animated GIF")
+                  ->type_name("FILE")
+                  ->check(nonemptyname());
+  app.add_option("--delay", o.delay, "the GIF's frame delay in hundredths of a second (default 10)")
+      ->type_name("CS")
+      ->check(CLI::Range(1, 65535))
+      ->needs(gif);
+  auto* sheet = app.add_option("--sheet", o.sheetfile, "write a contact sheet of all frames as one PNG")
+                    ->type_name("FILE")
+                    ->check(nonemptyname());
+  auto* stats = app.add_flag("--stats", o.stats, "print a table of per-frame figures and totals");
+  auto* json = app.add_flag("--json", o.json, "print the same figures as JSON, and nothing else")
+                   ->excludes(stats)
+                   ->excludes(check);
+  app.add_option("--compare", o.comparedir,
+                 "compare the frames of the run in DIR2 with those in DIR, naming the first pixel that differs")
+      ->type_name("DIR2")
+      ->check(nonemptyname())
+      ->excludes(check)
+      ->excludes(png)
+      ->excludes(gif)
+      ->excludes(sheet)
+      ->excludes(stats)
+      ->excludes(json);
+  app.add_option("DIR", o.dir, "the directory holding the run's files")->check(nonemptyname());
+  if (auto done = parsecommandline(app, argc, argv, out, err, EXITUSAGE)) return done;
+  if (!o.stats && !o.json && o.pngdir.empty() && o.giffile.empty() && o.sheetfile.empty() && o.comparedir.empty())
+    o.check = true;
+  return std::nullopt;
 }
 
 // The whole file, or the problem that keeps it from being read.
@@ -124,6 +118,55 @@ std::optional<runproblem> readinput(const std::filesystem::path& path, const cha
   return std::nullopt;
 }
 
+// A run's three files as read from its directory.
+struct runinput {
+  std::vector<std::uint8_t> stream, keyframe, sizes;
+  std::optional<runproblem> problem;  // the first file that could not be read
+  runfiles files() const { return {stream, keyframe, sizes}; }
+};
+
+runinput readrun(const std::filesystem::path& dir) {
+  runinput in;
+  in.problem = readinput(dir / STREAMFILE, STREAMFILE, in.stream);
+  if (!in.problem) in.problem = readinput(dir / KEYFRAMEFILE, KEYFRAMEFILE, in.keyframe);
+  if (!in.problem) in.problem = readinput(dir / SIZEFILE, SIZEFILE, in.sizes);
+  return in;
+}
+
+// The run in dir decoded, or its problem said on err with the directory
+// before the file's name (two runs are read).
+std::optional<decodedrun> decodeindirectory(const std::string& dir, std::FILE* err) {
+  const runinput input = readrun(dir);
+  std::optional<runproblem> problem = input.problem;
+  std::optional<decodedrun> run;
+  if (!problem) {
+    run = decoderun(input.files());
+    problem = run->problem;
+  }
+  if (!problem) return run;
+  problem->file = (std::filesystem::path(dir) / problem->file).string();
+  std::fprintf(err, "%s\n", describe(*problem).c_str());
+  return std::nullopt;
+}
+
+int comparemain(const std::string& firstdir, const std::string& seconddir, std::FILE* out, std::FILE* err) {
+  const std::optional<decodedrun> first = decodeindirectory(firstdir, err);
+  if (!first) return EXITINVALID;
+  const std::optional<decodedrun> second = decodeindirectory(seconddir, err);
+  if (!second) return EXITINVALID;
+  const std::optional<rundifference> d = comparefirstdifference(*first, *second);
+  if (!d) {
+    std::fprintf(out, "%s and %s: all %d frames the same\n", firstdir.c_str(), seconddir.c_str(), RUNFRAMES);
+    return EXITSOUND;
+  }
+  std::fprintf(out,
+               "%s and %s: frame %d is the first that differs, at pixel (%d, %d): %d against %d; "
+               "%d of its %d pixels differ, and %d of %d frames\n",
+               firstdir.c_str(), seconddir.c_str(), d->frame, d->x, d->y, d->first, d->second, d->pixels,
+               FRAMESIZE * FRAMESIZE, d->frames, RUNFRAMES);
+  return EXITINVALID;
+}
+
 void printholding(std::FILE* out, const runfiles& files, const std::optional<runproblem>& problem) {
   // The checks run in this order; each line is printed only if its check passed.
   const bool keyok = !problem || problem->file != KEYFRAMEFILE;
@@ -139,46 +182,33 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
 
 void writeexports(const options& o, const decodedrun& run) {
   const palette8 palette = systempalette8();
-  if (o.pngdir) {
+  if (!o.pngdir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(*o.pngdir, ec);
-    if (ec) throw exporterror(*o.pngdir + ": " + ec.message());
+    std::filesystem::create_directories(o.pngdir, ec);
+    if (ec) throw exporterror(o.pngdir + ": " + ec.message());
     for (int k = 0; k < RUNFRAMES; ++k) {
       const std::string name = "frame-" + sheetlabel(k) + ".png";
-      writefileatomically((std::filesystem::path(*o.pngdir) / name).string(),
+      writefileatomically((std::filesystem::path(o.pngdir) / name).string(),
                           encodepng(framepicture(run.frames[k]), palette));
     }
   }
-  if (o.giffile) writefileatomically(*o.giffile, encodegif(run.frames, palette, o.delay));
-  if (o.sheetfile) writefileatomically(*o.sheetfile, encodepng(contactsheet(run.frames), palette));
+  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(run.frames, palette, o.delay));
+  if (!o.sheetfile.empty()) writefileatomically(o.sheetfile, encodepng(contactsheet(run.frames), palette));
 }
 
 }  // namespace
 
 int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   options o;
-  try {
-    bool help = false;
-    o = parse(argc, argv, help);
-    if (help) {
-      std::fputs(USAGE, out);
-      return EXITSOUND;
-    }
-  } catch (const usageerror& e) {
-    std::fprintf(err, "zoomqt-decode: %s\n%s", e.message.c_str(), USAGE);
-    return EXITUSAGE;
-  }
+  if (auto done = parse(argc, argv, o, out, err)) return *done;
+  if (!o.comparedir.empty()) return comparemain(o.comparedir, o.dir, out, err);
 
-  std::vector<std::uint8_t> stream, keyframe, sizes;
-  const std::filesystem::path dir(o.dir);
-  std::optional<runproblem> problem = readinput(dir / STREAMFILE, STREAMFILE, stream);
-  if (!problem) problem = readinput(dir / KEYFRAMEFILE, KEYFRAMEFILE, keyframe);
-  if (!problem) problem = readinput(dir / SIZEFILE, SIZEFILE, sizes);
-  if (problem) {
-    std::fprintf(err, "%s\n", describe(*problem).c_str());
+  const runinput input = readrun(o.dir);
+  if (input.problem) {
+    std::fprintf(err, "%s\n", describe(*input.problem).c_str());
     return EXITINVALID;
   }
-  const runfiles files{stream, keyframe, sizes};
+  const runfiles files = input.files();
   const decodedrun run = decoderun(files);
   if (o.check) printholding(out, files, run.problem);
   if (run.problem) {
