@@ -18,6 +18,7 @@
 #include "app/setupscreen.h"
 #include "codedrun.h"
 #include "coding/codingstage.h"
+#include "common/toolexit.h"
 #include "decode/atomicfile.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
@@ -237,14 +238,76 @@ TEST_F(DecodeCommand, SoundFilesPassTheCheck) {
   EXPECT_EQ(lines(stdoutput), 5);
 }
 
-TEST_F(DecodeCommand, UsageErrorsGiveStatus2) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--frobnicate"}, {"--png"}, {"a", "b"}, {"--delay", "0"}, {"--delay", "x"}}) {
-    EXPECT_EQ(decode(args), EXITUSAGE) << args[0];
-    EXPECT_NE(erroroutput.find("usage:"), std::string::npos);
+// A command line, with DIR standing for the run's directory.
+struct commandline {
+  std::vector<std::string> args;
+  std::string refusal;  // the one line on standard error; empty: accepted
+};
+
+TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
+  const std::string see = " (see zoomqt-decode --help)\n";
+  const std::vector<commandline> cases{
+      {{"DIR"}, ""},
+      {{"--check", "DIR"}, ""},
+      {{"--check", "--stats", "DIR"}, ""},
+      {{"--json", "DIR"}, ""},
+      {{"--gif", "DIR/a.gif", "--delay", "5", "DIR"}, ""},
+      {{"--gif=DIR/b.gif", "--delay=65535", "--sheet=DIR/s.png", "DIR"}, ""},
+      {{"--png=DIR/frames", "DIR"}, ""},
+      {{"--compare", "DIR", "DIR"}, ""},
+      {{"--compare=DIR", "DIR"}, ""},
+      {{"--frobnicate"}, "zoomqt-decode: The following argument was not expected: --frobnicate" + see},
+      {{"DIR", "DIR"}, "zoomqt-decode: The following argument was not expected: DIR" + see},
+      {{"--png"}, "zoomqt-decode: --png: 1 required DIR missing" + see},
+      {{"--delay", "5", "DIR"}, "zoomqt-decode: --delay requires --gif" + see},
+      {{"--gif", "DIR/c.gif", "--delay", "0", "DIR"}, "zoomqt-decode: --delay: Value 0 not in range 1 to 65535" + see},
+      {{"--gif", "DIR/c.gif", "--delay=x", "DIR"}, "zoomqt-decode: --delay: Value x not in range 1 to 65535" + see},
+      {{"--stats", "--json", "DIR"}, "zoomqt-decode: --stats excludes --json" + see},
+      {{"--json", "--check", "DIR"}, "zoomqt-decode: --check excludes --json" + see},
+      {{"--compare", "DIR", "--gif", "DIR/d.gif", "DIR"}, "zoomqt-decode: --gif excludes --compare" + see},
+      {{"--check=x", "DIR"}, "zoomqt-decode: Could not convert: --check = x" + see},
+      {{""}, "zoomqt-decode: DIR: an empty name; . is the current directory" + see},
+      {{"--png", "", "DIR"}, "zoomqt-decode: --png: an empty name; . is the current directory" + see},
+      {{"--compare", "", "DIR"}, "zoomqt-decode: --compare: an empty name; . is the current directory" + see},
+  };
+  for (const commandline& c : cases) {
+    std::vector<std::string> args;
+    std::string shown;
+    for (std::string a : c.args) {
+      shown += " '" + a + "'";
+      if (const auto at = a.find("DIR"); at != std::string::npos) a.replace(at, 3, dir.string());
+      args.push_back(a);
+    }
+    const int status = decode(args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(status, EXITSOUND) << shown << ": " << erroroutput;
+      EXPECT_EQ(erroroutput, "") << shown;
+    } else {
+      EXPECT_EQ(status, EXITUSAGE) << shown;
+      std::string refusal = c.refusal;
+      if (const auto at = refusal.find("DIR" + see); at != std::string::npos) refusal.replace(at, 3, dir.string());
+      EXPECT_EQ(erroroutput, refusal) << shown;
+      EXPECT_EQ(stdoutput, "") << shown;
+    }
   }
+  EXPECT_FALSE(std::filesystem::exists(dir / "c.gif"));  // refused before anything is written
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.gif"));
+}
+
+TEST_F(DecodeCommand, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(decode({"--help"}), EXITSOUND);
   EXPECT_NE(stdoutput.find("--sheet FILE"), std::string::npos);
+  EXPECT_NE(stdoutput.find("--compare DIR2"), std::string::npos);
+  EXPECT_NE(stdoutput.find("does not show that they are the frames of a true"), std::string::npos);
+  EXPECT_EQ(erroroutput, "");
+  EXPECT_EQ(decode({"--version"}), EXITSOUND);
+  EXPECT_EQ(stdoutput, std::string("zoomqt-decode ") + zoomqtversion() + "\n");
+}
+
+TEST_F(DecodeCommand, JsonAloneOnStandardOutput) {
+  ASSERT_EQ(decode({"--json", dir.string()}), EXITSOUND);
+  EXPECT_EQ(stdoutput.front(), '{');
+  EXPECT_EQ(stdoutput.substr(stdoutput.size() - 2), "}\n");
 }
 
 TEST_F(DecodeCommand, ABrokenOrMissingFileIsOneLineAndStatus1) {
@@ -292,6 +355,61 @@ TEST_F(DecodeCommand, StatsAndJsonHaveARowPerFrame) {
   for (std::size_t at = 0; (at = stdoutput.find("\"frame\":", at)) != std::string::npos; ++at) ++rows;
   EXPECT_EQ(rows, RUNFRAMES);
   EXPECT_NE(stdoutput.find("\"compression_ratio\""), std::string::npos);
+}
+
+// A second run in its own directory beside the fixture's.
+class CompareCommand : public DecodeCommand {
+ protected:
+  void writerun(const std::filesystem::path& to, const codedrun& run) {
+    std::filesystem::create_directories(to);
+    for (const auto& [name, b] : {std::pair{STREAMFILE, &run.stream}, std::pair{KEYFRAMEFILE, &run.keyframe},
+                                  std::pair{SIZEFILE, &run.sizes}})
+      std::ofstream(to / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(b->data()), static_cast<std::streamsize>(b->size()));
+  }
+  std::filesystem::path other() const { return dir / "other"; }
+};
+
+TEST_F(CompareCommand, TheSameRunTwiceIsTheSame) {
+  writerun(other(), sparserun());
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_EQ(stdoutput, other().string() + " and " + dir.string() + ": all 44 frames the same\n");
+  EXPECT_EQ(erroroutput, "");
+}
+
+TEST_F(CompareCommand, NamesTheFirstFrameAndPixelThatDiffer) {
+  // Frame 17 changed at (150, 20) and (10, 100), frame 30 at (5, 5): the
+  // first in row order is (150, 20), though (10, 100) is left of it.
+  const auto changed = [](int frame, int x, int y) -> std::uint8_t {
+    const std::uint8_t p = sparsepixel(frame, x, y);
+    const bool moved = (frame == 17 && ((x == 150 && y == 20) || (x == 10 && y == 100))) ||
+                       (frame == 30 && x == 5 && y == 5);
+    return static_cast<std::uint8_t>(moved ? p + 77 : p);
+  };
+  writerun(other(), codeframes(changed));
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITINVALID) << erroroutput;
+  EXPECT_EQ(stdoutput, other().string() + " and " + dir.string() +
+                           ": frame 17 is the first that differs, at pixel (150, 20): " +
+                           std::to_string(changed(17, 150, 20)) + " against " +
+                           std::to_string(sparsepixel(17, 150, 20)) +
+                           "; 2 of its 36864 pixels differ, and 2 of 44 frames\n");
+  EXPECT_EQ(erroroutput, "");
+}
+
+TEST_F(CompareCommand, ABrokenRunIsNamedWithItsDirectory) {
+  writerun(other(), sparserun());
+  std::filesystem::resize_file(other() / SIZEFILE, 80);
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput, (other() / SIZEFILE).string() + ": offset 80: expected 86 bytes, found the end of the file after 80\n");
+  EXPECT_EQ(stdoutput, "");
+  writerun(other(), sparserun());
+  std::filesystem::remove(dir / KEYFRAMEFILE);  // the second run, read after the first
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput.rfind((dir / KEYFRAMEFILE).string() + ": offset 0: expected a readable file", 0), 0u)
+      << erroroutput;
+  EXPECT_EQ(decode({"--compare", (dir / "none").string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput.rfind((dir / "none" / STREAMFILE).string() + ": offset 0: expected a readable file", 0), 0u)
+      << erroroutput;
 }
 
 TEST(AtomicFile, AFailedWriteLeavesNoFileBehind) {
