@@ -31,14 +31,14 @@ cmake --build build/release -j"$jobs" --target zoomqt zoomqt-decode zoomqt_decod
 step "a real run through zoomqt-decode"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && "$OLDPWD/build/release/src/zoomqt")
-build/release/tools/zoomqt-decode --check --stats "$work"
-build/release/tools/zoomqt-decode --png "$work/png" --gif "$work/zoom.gif" --sheet "$work/sheet.png" "$work"
+(cd "$work" && "$OLDPWD/build/release/bin/zoomqt")
+build/release/bin/zoomqt-decode --check --stats "$work"
+build/release/bin/zoomqt-decode --png "$work/png" --gif "$work/zoom.gif" --sheet "$work/sheet.png" "$work"
 test "$(ls "$work/png" | wc -l)" -eq 44
 ls -l "$work/zoom.gif" "$work/sheet.png"
 status=0
 head -c 1000 "$work/ZOOMQT.005" > "$work/cut.005" && mv "$work/cut.005" "$work/ZOOMQT.005"
-build/release/tools/zoomqt-decode --check "$work" || status=$?
+build/release/bin/zoomqt-decode --check "$work" || status=$?
 test "$status" -eq 1
 echo "a cut stream file gives exit status $status"
 

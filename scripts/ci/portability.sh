@@ -54,9 +54,9 @@ runzoom() {  # build-dir run-dir frames [emulator...]
   shift 3
   rm -rf "$dir" && mkdir -p "$dir"
   if [ "$frames" -eq 44 ]; then
-    (cd "$dir" && "$@" "$build/src/zoomqt")
+    (cd "$dir" && "$@" "$build/bin/zoomqt")
   else
-    (cd "$dir" && "$@" "$build/tools/zoomqt_frames" "$frames")
+    (cd "$dir" && "$@" "$build/bin/zoomqt-frames" "$frames")
   fi
 }
 

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=${BUILD_DIR:-build/release}
-if [[ ! -x $build/src/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
+if [[ ! -x $build/bin/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
   echo "== building in $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt_windowcheck
@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== zoomqt-view --help"
-"$build/src/zoomqt-view" --help | tail -n 2
+"$build/bin/zoomqt-view" --help | tail -n 2
 
 echo "== watching a run under Xvfb"
 cd "$work"
@@ -31,7 +31,7 @@ READY
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   build=$1
   bash "$2"
-  "$build/src/zoomqt-view" --keep > view.out 2> view.err &
+  "$build/bin/zoomqt-view" --keep > view.out 2> view.err &
   viewer=$!
   title="zoomqt-view: zoomqt ended, status 0"
   for _ in $(seq 1 1800); do
@@ -58,12 +58,12 @@ convert xwd:window.xwd png24:window.png
 sha256sum ZOOMQT.005 ZOOMQT.006 ZOOMQT.007
 
 echo "== the screenshot (S) and --png, against the window's screen file"
-"$build/src/zoomqt-view" --screen "$screen" --png fromfile.png
+"$build/bin/zoomqt-view" --screen "$screen" --png fromfile.png
 [[ ! -s zoomqt-screen-001.png ]] || { echo "screenshot replaced a file"; exit 1; }
 cmp zoomqt-screen-002.png fromfile.png
 echo "screenshot zoomqt-screen-002.png is the final screen"
 mkdir second && cd second
-"$build/src/zoomqt-view" --png final.png
+"$build/bin/zoomqt-view" --png final.png
 cmp final.png ../fromfile.png
 echo "zoomqt-view --png of a second run gives the same final screen"
 cd ..
@@ -79,11 +79,11 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
     for _ in $(seq 1 "$2"); do xwininfo -name "$1" > /dev/null 2>&1 && return 0; sleep 0.2; done
     echo "no window titled \"$1\""; return 1
   }
-  "$build/src/zoomqt-view" --screen screen > view.out 2>&1 &
+  "$build/bin/zoomqt-view" --screen screen > view.out 2>&1 &
   viewer=$!
   waittitle "zoomqt-view: screen (ended)" 100
   # One thread keeps the run long enough to see it drawing.
-  OMP_NUM_THREADS=1 ZOOMQT_SCREEN=screen "$build/src/zoomqt" &
+  OMP_NUM_THREADS=1 ZOOMQT_SCREEN=screen "$build/bin/zoomqt" &
   writer=$!
   waittitle "zoomqt-view: screen (drawing)" 50
   echo "the title says drawing while zoomqt runs"
