@@ -161,9 +161,9 @@ int comparemain(const std::string& firstdir, const std::string& seconddir, std::
   }
   std::fprintf(out,
                "%s and %s: frame %d is the first that differs, at pixel (%d, %d): %d against %d; "
-               "%d of its %d pixels differ, and %d of %d frames\n",
+               "%d of its %d pixels %s, and %d of %d frames\n",
                firstdir.c_str(), seconddir.c_str(), d->frame, d->x, d->y, d->first, d->second, d->pixels,
-               FRAMESIZE * FRAMESIZE, d->frames, RUNFRAMES);
+               FRAMESIZE * FRAMESIZE, d->pixels == 1 ? "differs" : "differ", d->frames, RUNFRAMES);
   return EXITINVALID;
 }
 
