@@ -193,9 +193,7 @@ class DecodeCommand : public testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     static const codedrun run = sparserun();
-    writefile(STREAMFILE, run.stream);
-    writefile(KEYFRAMEFILE, run.keyframe);
-    writefile(SIZEFILE, run.sizes);
+    writefiles(run, dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -362,10 +360,7 @@ class CompareCommand : public DecodeCommand {
  protected:
   void writerun(const std::filesystem::path& to, const codedrun& run) {
     std::filesystem::create_directories(to);
-    for (const auto& [name, b] : {std::pair{STREAMFILE, &run.stream}, std::pair{KEYFRAMEFILE, &run.keyframe},
-                                  std::pair{SIZEFILE, &run.sizes}})
-      std::ofstream(to / name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(b->data()), static_cast<std::streamsize>(b->size()));
+    writefiles(run, to);
   }
   std::filesystem::path other() const { return dir / "other"; }
 };

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,14 +26,6 @@ int runin(const std::string& dir, const std::string& program, const std::vector<
   const int status = testkit::waitprogram(p);
   *err = testkit::readtext(p.output);
   return status;
-}
-
-void writerun(const std::filesystem::path& dir) {
-  const codedrun run = sparserun();
-  for (const auto& [name, b] : {std::pair{STREAMFILE, &run.stream}, std::pair{KEYFRAMEFILE, &run.keyframe},
-                                std::pair{SIZEFILE, &run.sizes}})
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b->data()), static_cast<std::streamsize>(b->size()));
 }
 
 struct outputcase {
@@ -64,7 +55,7 @@ TEST(StandardOutput, AFailedWriteIsTheToolsErrorStatusAndOneLine) {
   };
   for (const outputcase& c : cases) {
     testkit::tempdir dir;
-    writerun(dir.path());
+    writefiles(sparserun(), dir.path());
     const std::string program = c.program;
     const std::string tool = program.substr(program.rfind('/') + 1);
     std::string shown = tool;
