@@ -26,7 +26,10 @@ int framesmain(int argc, char** argv) {
   app.footer("\nExit status: 0 the files written, 2 usage error, 255 an output file or standard output\n"
              "could not be written.");
   int frames = 0;
-  app.add_option("N", frames, "how many frames to run")->required()->check(CLI::Range(1, zoomqt::FRAMECOUNT));
+  app.add_option("N", frames, "how many frames to run, 1 to 44")
+      ->required()
+      ->type_name("")
+      ->check(CLI::Range(1, zoomqt::FRAMECOUNT).description(""));
   if (auto done = zoomqt::parsecommandline(app, argc, argv, stdout, stderr, EXITUSAGE)) return *done;
 
   std::printf("zoomqt-frames: %d of %d frames, %s\n", frames, zoomqt::FRAMECOUNT, zoomqt::EXTENDEDFORM);

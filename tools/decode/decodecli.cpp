@@ -80,7 +80,9 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
       ->excludes(sheet)
       ->excludes(stats)
       ->excludes(json);
-  app.add_option("DIR", o.dir, "the directory holding the run's files")->check(nonemptyname());
+  app.add_option("DIR", o.dir, "the directory holding the run's files (default: .)")
+      ->type_name("")
+      ->check(nonemptyname());
   if (auto done = parsecommandline(app, argc, argv, out, err, EXITUSAGE)) return done;
   if (!o.stats && !o.json && o.pngdir.empty() && o.giffile.empty() && o.sheetfile.empty() && o.comparedir.empty())
     o.check = true;
