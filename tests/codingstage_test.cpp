@@ -32,6 +32,7 @@ TEST_F(CodingStage, KeyFrameBytes) {
   putpanepixel(g, 100, 191, 255, CURRENTPANE);
   codingpointO(coding);
   codingpointA(coding, g);
+  codingpointZ(coding);
   const auto key = files.contents(KEYFRAMEFILE);
   ASSERT_EQ(key.size(), 36864u);
   EXPECT_EQ(key[0], 77);

@@ -3,8 +3,6 @@
 // prefix of the files as a longer run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,49 +11,23 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "coding/codingstage.h"
-#include "coding/outputfile.h"
+#include "memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
 
-// Output files kept in memory, by name, through stdio memory streams.
-class memoryfilesystem final : public filesystem {
- public:
-  std::FILE* open(const char* name) override {
-    auto stream = std::make_unique<openstream>();
-    stream->name = name;
-    std::FILE* f = open_memstream(&stream->buffer, &stream->size);
-    if (f != nullptr) streams[f] = std::move(stream);
-    return f;
-  }
-  bool write(std::FILE* f, const void* data, std::size_t size) override {
-    return std::fwrite(data, 1, size, f) == size;
-  }
-  bool close(std::FILE* f) override {
-    const std::unique_ptr<openstream> s = std::move(streams.extract(f).mapped());
-    const bool ok = std::fclose(f) == 0;  // fills in buffer and size
-    files[s->name] = std::string(s->buffer, s->size);
-    std::free(s->buffer);
-    return ok;
-  }
-  std::map<std::string, std::string> files;
-
- private:
-  struct openstream {
-    std::string name;
-    char* buffer = nullptr;
-    std::size_t size = 0;
-  };
-  std::map<std::FILE*, std::unique_ptr<openstream>> streams;
-};
-
 std::map<std::string, std::string> firstframes(int frames) {
-  memoryfilesystem fs;
+  testkit::memoryfilesystem fs;
   auto run = std::make_unique<zoomrun>();
   run->coding.files = &fs;
   setupscreen(run->screen);
   EXPECT_EQ(zoomsequence(*run, frames), 0);
-  return fs.files;
+  std::map<std::string, std::string> files;
+  for (const std::string& name : fs.names()) {
+    const std::vector<unsigned char> bytes = fs.contents(name);
+    files[name] = std::string(bytes.begin(), bytes.end());
+  }
+  return files;
 }
 
 constexpr int FRAMES = 4;

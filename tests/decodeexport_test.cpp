@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,19 +13,21 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/palette.h"
 #include "app/setupscreen.h"
 #include "codedrun.h"
+#include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
 #include "common/toolexit.h"
-#include "decode/atomicfile.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
 #include "decode/gifexport.h"
 #include "decode/pngexport.h"
 #include "display/rgb8.h"
+#include "support/tempdir.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -263,6 +266,10 @@ TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
       {{"--stats", "--json", "DIR"}, "zoomqt-decode: --stats excludes --json" + see},
       {{"--json", "--check", "DIR"}, "zoomqt-decode: --check excludes --json" + see},
       {{"--compare", "DIR", "--gif", "DIR/d.gif", "DIR"}, "zoomqt-decode: --gif excludes --compare" + see},
+      {{"--gif", "-", "--stats", "DIR"}, "zoomqt-decode: --stats and --gif - would share standard output" + see},
+      {{"--check", "--sheet=-", "DIR"}, "zoomqt-decode: --check and --sheet - would share standard output" + see},
+      {{"--gif=-", "--sheet", "-", "DIR"}, "zoomqt-decode: --gif - and --sheet - would share standard output" + see},
+      {{"--png", "-", "DIR"}, "zoomqt-decode: --png: names a directory, not standard output" + see},
       {{"--check=x", "DIR"}, "zoomqt-decode: Could not convert: --check = x" + see},
       {{""}, "zoomqt-decode: DIR: an empty name; . is the current directory" + see},
       {{"--png", "", "DIR"}, "zoomqt-decode: --png: an empty name; . is the current directory" + see},
@@ -339,6 +346,30 @@ TEST_F(DecodeCommand, ExportsAreWrittenWholeUnderTheirNames) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
+// The hijack of old: a link planted at the export's temporary name of old.
+TEST_F(DecodeCommand, ExportsGoInPlaceToDevicesAndFifosAndIgnorePlantedLinks) {
+  const auto gif = dir / "zoom.gif";
+  ASSERT_EQ(decode({"--gif", gif.string(), dir.string()}), EXITSOUND) << erroroutput;
+  const std::string whole = testkit::readtext(gif);
+  writefile("victim", bytes{'k', 'e', 'p', 't'});
+  std::filesystem::remove(gif);
+  std::filesystem::create_symlink(dir / "victim", gif.string() + ".part" + std::to_string(getpid()));
+  ASSERT_EQ(decode({"--gif", gif.string(), dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_EQ(testkit::readtext(dir / "victim"), "kept");
+  EXPECT_EQ(testkit::readtext(gif), whole);
+
+  EXPECT_EQ(decode({"--gif", "/dev/null", dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = testkit::readtext(fifo); });
+  EXPECT_EQ(decode({"--gif", fifo.string(), dir.string()}), EXITSOUND) << erroroutput;
+  reader.join();
+  EXPECT_EQ(received, whole);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(DecodeCommand, AnOutputThatCannotBeWrittenGivesStatus3) {
   EXPECT_EQ(decode({"--gif", (dir / "no" / "such" / "dir.gif").string(), dir.string()}), EXITOUTPUT);
   EXPECT_EQ(lines(erroroutput), 1);
@@ -405,20 +436,6 @@ TEST_F(CompareCommand, ABrokenRunIsNamedWithItsDirectory) {
   EXPECT_EQ(decode({"--compare", (dir / "none").string(), dir.string()}), EXITINVALID);
   EXPECT_EQ(erroroutput.rfind((dir / "none" / STREAMFILE).string() + ": offset 0: expected a readable file", 0), 0u)
       << erroroutput;
-}
-
-TEST(AtomicFile, AFailedWriteLeavesNoFileBehind) {
-  const auto dir = std::filesystem::temp_directory_path() / ("zoomqt-atomic-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto target = dir / "a.bin";
-  writefileatomically(target.string(), bytes{1, 2, 3});
-  EXPECT_EQ(std::filesystem::file_size(target), 3u);
-  // A directory in the way: the rename fails, the directory stays, no temporary is left.
-  std::filesystem::create_directories(dir / "b.bin" / "inside");
-  EXPECT_THROW(writefileatomically((dir / "b.bin").string(), bytes{1}), exporterror);
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "b.bin"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

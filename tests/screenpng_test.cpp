@@ -152,6 +152,13 @@ TEST_F(ViewerPng, ScreenFileAsItStands) {
   }
   EXPECT_EQ(view({"--screen", path, "--png", dir + "/ended.png"}), 0);
   expectscreen(dir + "/ended.png");
+  // Standard output and devices are written in place, never replaced.
+  std::string said;
+  EXPECT_EQ(view({"--screen", path, "--png", "-"}, &said), 0);
+  EXPECT_EQ(said, testkit::readtext(dir + "/ended.png"));
+  EXPECT_EQ(view({"--screen", path, "--png", "/dev/null"}), 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/-"));
 }
 
 TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {

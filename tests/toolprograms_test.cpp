@@ -46,6 +46,8 @@ TEST(StandardOutput, AFailedWriteIsTheToolsErrorStatusAndOneLine) {
       {ZOOMQT_DECODE_PROGRAM, {"--compare", ".", "."}, standardoutput::devfull, 3},
       {ZOOMQT_DECODE_PROGRAM, {"--help"}, standardoutput::devfull, 3},
       {ZOOMQT_DECODE_PROGRAM, {"--version"}, standardoutput::closed, 3},
+      {ZOOMQT_DECODE_PROGRAM, {"--gif", "-", "."}, standardoutput::devfull, 3},
+      {ZOOMQT_DECODE_PROGRAM, {"--sheet", "-", "."}, standardoutput::closed, 3},
       // Exports print nothing: a standard output that cannot take anything is not in the way.
       {ZOOMQT_DECODE_PROGRAM, {"--gif", "a.gif", "."}, standardoutput::devfull, 0},
       {ZOOMQT_DECODE_PROGRAM, {"--sheet", "s.png", "."}, standardoutput::closed, 0},

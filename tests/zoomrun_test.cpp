@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
 
 #include "app/setupscreen.h"
@@ -104,8 +105,18 @@ TEST(WholeRun, TellsItsWatcherEveryStepInOrder) {
   }
 }
 
+// Over an earlier run's files: ZOOMQT.006 a link into another directory
+// (the file it leads to is replaced) and ZOOMQT.005 with modes of its own
+// (kept); nothing else is left beside them.
 TEST(Program, LeavesTheReferenceFiles) {
   tempdir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / KEYFRAMEFILE) << "earlier";
+  fs::create_symlink(fs::path("elsewhere") / KEYFRAMEFILE, dir / KEYFRAMEFILE);
+  std::ofstream(dir / STREAMFILE) << "earlier";
+  const fs::perms modes = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir / STREAMFILE, modes);
   const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
@@ -113,6 +124,11 @@ TEST(Program, LeavesTheReferenceFiles) {
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.006"), 36864u);
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 86u);
   EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir / KEYFRAMEFILE));
+  EXPECT_EQ(fs::file_size(dir / "elsewhere" / KEYFRAMEFILE), 36864u);
+  EXPECT_EQ(fs::status(dir / STREAMFILE).permissions(), modes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 6) << "the three files, out.txt, err.txt, elsewhere";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), fs::directory_iterator{}), 1);
 }
 
 struct blockedfile {
@@ -175,6 +191,7 @@ TEST_P(RunCannotWrite, StopsAtTheFirstFailureAndSaysWhy) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(err, "zoomqt: " + std::string(i.file) + ": Input/output error\n");
   EXPECT_EQ(files.strayCalls, 0);  // nothing went through a stream that failed to open
+  EXPECT_EQ(files.names(), std::vector<std::string>{}) << "no temporary file is left";
   if (i.what == failpoint::call::write) {
     EXPECT_EQ(files.writecount(i.file), i.index + 1);
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/setupscreen.h"
+#include "app/stopsignals.h"
 #include "app/zoomsequence.h"
 #include "display/sharedscreen.h"
 
@@ -29,8 +30,10 @@ bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why) 
 }
 
 int runzoomprogram(const char* program, renderform form, int framecount) {
+  blockstopsignals();  // before any thread starts, even one of the run's own
   runsettings settings;
   zoomrun run;
+  const stopsignals interrupted(run.coding.pending);
   run.form = form;
   std::string why;
   if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why)) {

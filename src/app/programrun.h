@@ -29,6 +29,8 @@ bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why);
 // frames. Answers the exit status; a setting or screen file that cannot be
 // used is said in one line on standard error, prefixed with program, and
 // ends the run with 255 before set-up, before any output file exists.
+// SIGINT, SIGTERM and SIGHUP end it without leaving a temporary file, the
+// earlier output files as they were (app/stopsignals.h).
 int runzoomprogram(const char* program, renderform form, int framecount);
 
 }  // namespace zoomqt

@@ -6,15 +6,24 @@
 
 namespace zoomqt {
 
-void codingpointO(codingstage& c) {
-  c.stream.open(*c.files, STREAMFILE);
-  c.sizes.open(*c.files, SIZEFILE);
-  c.residual.histogram.fill(0);
+namespace {
+
+// A failure anywhere leaves the names as they were: no temporary file stays.
+template <typename Work>
+void discardonfailure(codingstage& c, Work work) {
+  try {
+    work();
+  } catch (const outputerror&) {
+    c.stream.discard();
+    c.sizes.discard();
+    c.keyframe.discard();
+    throw;
+  }
 }
 
-void codingpointA(codingstage& c, const graphics& g) {
-  outputfile keyframe;
-  keyframe.open(*c.files, KEYFRAMEFILE);
+// The key frame, column by column, into its temporary file.
+void writekeyframe(outputfile& keyframe, filesystem& files, const graphics& g, pendingoutputs* pending) {
+  keyframe.open(files, KEYFRAMEFILE, pending);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     std::uint8_t mask = static_cast<std::uint8_t>(x);
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
@@ -22,24 +31,44 @@ void codingpointA(codingstage& c, const graphics& g) {
       ++mask;
     }
   }
-  keyframe.close();
+  keyframe.finish();
+}
+
+}  // namespace
+
+void codingpointO(codingstage& c) {
+  discardonfailure(c, [&c] {
+    c.stream.open(*c.files, STREAMFILE, &c.pending);
+    c.sizes.open(*c.files, SIZEFILE, &c.pending);
+  });
+  c.residual.histogram.fill(0);
+}
+
+void codingpointA(codingstage& c, const graphics& g) {
+  discardonfailure(c, [&c, &g] { writekeyframe(c.keyframe, *c.files, g, &c.pending); });
 }
 
 void codingpointB(codingstage& c, graphics& g) {
   residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
-  codeframe(c.writer, g, c.stream);
+  discardonfailure(c, [&c, &g] { codeframe(c.writer, g, c.stream); });
 }
 
 void codingpointC(codingstage& c) {
-  const std::uint32_t n = putbit(c.writer, c.stream, BITFLUSH);
-  const unsigned char entry[2] = {static_cast<unsigned char>(n & 255), static_cast<unsigned char>((n >> 8) & 255)};
-  c.sizes.write(entry, 2);
-  putbit(c.writer, c.stream, BITRESET);
+  discardonfailure(c, [&c] {
+    const std::uint32_t n = putbit(c.writer, c.stream, BITFLUSH);
+    const unsigned char entry[2] = {static_cast<unsigned char>(n & 255), static_cast<unsigned char>((n >> 8) & 255)};
+    c.sizes.write(entry, 2);
+    putbit(c.writer, c.stream, BITRESET);
+  });
 }
 
 void codingpointZ(codingstage& c) {
-  c.stream.close();
-  c.sizes.close();
+  discardonfailure(c, [&c] {
+    c.stream.finish();
+    c.sizes.finish();
+    outputfile* const files[] = {&c.stream, &c.keyframe, &c.sizes};
+    commitoutputs(*c.files, files, &c.pending);
+  });
 }
 
 }  // namespace zoomqt

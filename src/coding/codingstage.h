@@ -7,7 +7,12 @@
 //   B  after each repair   residual into pane 3, then code it into the stream
 //   C  end of frames 1..43 append the frame's code length to the size file,
 //                          start the byte count again
-//   Z  after frame 43      close the stream file, then the size file
+//   Z  after frame 43      close the stream file, then the size file, and
+//                          put all three in place of the earlier ones
+//
+// Each file is written to a temporary file beside its name (outputfile.h);
+// until point Z completes, the names show the files of the run before, or
+// none. A failure at any point removes the temporary files.
 //
 // ZOOMQT.006  36,864 bytes, column by column: offset 192x + y holds pixel
 //             (x, y) of frame 0 XOR ((x + y) mod 256).
@@ -32,8 +37,10 @@ inline constexpr const char* SIZEFILE = "ZOOMQT.007";
 
 struct codingstage {
   filesystem* files = &stdiofilesystem();
+  pendingoutputs pending;  // what a run cut short removes
   outputfile stream;
   outputfile sizes;
+  outputfile keyframe;
   residualstate residual;
   bitwriter writer;
 };

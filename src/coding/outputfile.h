@@ -1,14 +1,24 @@
-// The file layer of the coding stage. Output files are opened with mode
-// "wb" and written through stdio, byte by byte as the coder produces them.
-// Every open, write and close is checked: the first failure ends the run
-// with an outputerror that names the file and the system's reason, and
-// nothing is written through a stream that failed to open.
+// The file layer of the coding stage. Each output file is written through
+// stdio, byte by byte as the coder produces them, into a new temporary file
+// beside its target; only when every file of the set is complete, on disk
+// and closed are they renamed over their names, all of them or none
+// (commitoutputs). Until then a name shows the file it had before, or none.
+// A name that is, or leads to, a device or FIFO is written in place.
+//
+// Every step is checked: the first failure ends the run with an outputerror
+// that names the file and the system's reason, nothing is written through a
+// stream that failed to open, and the temporary files are removed.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "coding/filesystem.h"
 
 namespace zoomqt {
 
@@ -19,40 +29,72 @@ class outputerror : public std::runtime_error {
   std::string file;
 };
 
-// The seam under the output files. The standard form calls stdio; a test
-// form can fail any call. Each call answers false with errno set on failure.
-class filesystem {
+// The temporary files of a set of outputs that are on the disk and not yet
+// in place: what a run cut short by a signal removes. A commit holds the
+// lock from its first rename to its last directory flush, so whoever takes
+// the lock finds either every earlier file in place or every new one.
+class pendingoutputs {
  public:
-  virtual ~filesystem() = default;
-  virtual std::FILE* open(const char* name) = 0;  // mode "wb"; nullptr on failure
-  virtual bool write(std::FILE* f, const void* data, std::size_t size) = 0;
-  virtual bool close(std::FILE* f) = 0;
+  void add(const std::string& path);
+  void drop(const std::string& path);
+  // Removes every pending file from the disk; the caller holds lock.
+  void removeall();
+  std::recursive_mutex lock;
+
+ private:
+  std::vector<std::string> paths;
 };
 
-// stdio as it stands.
-filesystem& stdiofilesystem();
-
-// One output file. Closed on destruction if still open, without a check:
-// that only happens when the run is already ending with an error.
+// One output file. Discarded on destruction if not yet in place: that only
+// happens when the run is already ending with an error.
 class outputfile {
  public:
   outputfile() = default;
   outputfile(const outputfile&) = delete;
   outputfile& operator=(const outputfile&) = delete;
-  ~outputfile();
+  ~outputfile() { discard(); }
 
-  void open(filesystem& fs, const char* name);
+  // Finds where name's bytes go and opens a new temporary file there (or,
+  // for a device or FIFO, the name itself). pending, if given, learns the
+  // temporary file's name.
+  void open(filesystem& fs, const char* name, pendingoutputs* pending = nullptr);
+  // A new temporary file in the directory of where, whatever is at where:
+  // for a file that is then given a name of its own (placenew).
+  void opennew(filesystem& fs, const std::string& where);
   void write(const void* data, std::size_t size);
   void putbyte(unsigned char byte) { write(&byte, 1); }
+  // All bytes on the disk and the file closed; the name still shows the
+  // file it had before until the file is committed.
+  void finish();
+  // finish, then this one file put in place.
   void close();
+  // Closes without a check and removes the temporary file: the name keeps
+  // what it had.
+  void discard() noexcept;
+  // The caller has given the temporary file its name: nothing to remove.
+  void forget() { temp.clear(); }
+
   bool isopen() const { return file != nullptr; }
   const std::string& name() const { return filename; }
+  const std::string& temporary() const { return temp; }
 
  private:
+  friend class commitsequence;
   [[noreturn]] void fail();
   filesystem* fs = nullptr;
   std::FILE* file = nullptr;
   std::string filename;
+  outputtarget target;
+  std::string temp;  // empty once in place, or when written in place
+  pendingoutputs* pending = nullptr;
 };
+
+// Puts the finished files in place of their names: each temporary file
+// renamed over its target, then each directory flushed. If any step fails,
+// the files already renamed are put back as they were (the earlier file of
+// each name is kept under a second name until the end) and every temporary
+// file is removed; throws outputerror naming the file. Files written in
+// place, or never opened, take no part.
+void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending = nullptr);
 
 }  // namespace zoomqt

@@ -24,6 +24,12 @@ bool flushstandardoutput(const char* tool) {
 }
 
 int finishstandardoutput(const char* tool, int status, int failstatus) {
+  // The tool has said its own failure to write: one line is enough.
+  if (status == failstatus) {
+    std::fflush(stdout);
+    std::fclose(stdout);
+    return status;
+  }
   if (!flushstandardoutput(tool)) {
     std::fclose(stdout);
     return failstatus;

@@ -13,7 +13,8 @@ bool flushstandardoutput(const char* tool);
 // Answers status when standard output was written and closed without error
 // (or was closed from the start and nothing was written to it); otherwise
 // says so in one line on standard error, prefixed with tool, and answers
-// failstatus.
+// failstatus. A status that is already failstatus stays, unsaid again: the
+// tool has told its failure to write (which may have been this one).
 int finishstandardoutput(const char* tool, int status, int failstatus);
 
 // The project's version, as every tool's --version prints it.

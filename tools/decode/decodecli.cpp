@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "atomicfile.h"
+#include "coding/atomicwrite.h"
 #include "common/commandline.h"
 #include "coding/codingstage.h"
 #include "contactsheet.h"
@@ -83,6 +83,20 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
   app.add_option("DIR", o.dir, "the directory holding the run's files (default: .)")
       ->type_name("")
       ->check(nonemptyname());
+  // A picture on standard output ("-") has it to itself: the text of
+  // --check, --stats or --json, or a second picture, would spoil it.
+  app.callback([&o] {
+    std::vector<std::string> users;
+    if (o.check) users.push_back("--check");
+    if (o.stats) users.push_back("--stats");
+    if (o.json) users.push_back("--json");
+    const bool gif = o.giffile == STANDARDOUTPUT, sheet = o.sheetfile == STANDARDOUTPUT;
+    if (gif) users.push_back("--gif -");
+    if (sheet) users.push_back("--sheet -");
+    if ((gif || sheet) && users.size() > 1)
+      throw CLI::ValidationError(users[0] + " and " + users[1] + " would share standard output");
+    if (o.pngdir == STANDARDOUTPUT) throw CLI::ValidationError("--png: names a directory, not standard output");
+  });
   if (auto done = parsecommandline(app, argc, argv, out, err, EXITUSAGE)) return done;
   if (!o.stats && !o.json && o.pngdir.empty() && o.giffile.empty() && o.sheetfile.empty() && o.comparedir.empty())
     o.check = true;

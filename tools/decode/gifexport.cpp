@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "atomicfile.h"
+#include "coding/atomicwrite.h"
 
 namespace zoomqt {
 

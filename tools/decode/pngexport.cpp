@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "atomicfile.h"
+#include "coding/atomicwrite.h"
 
 namespace zoomqt {
 

@@ -9,8 +9,9 @@
 
 namespace zoomqt {
 
-// Writes under a temporary name beside path, then renames it into place, so
-// path is never left half written.
+// Writes the whole file at path (coding/atomicwrite.h): a regular file is
+// replaced atomically, a device or FIFO written in place, "-" is standard
+// output.
 bool writescreenpng(const screensnapshot& screen, const std::string& path, std::string* why);
 
 // Writes under the first free name prefix-NNN.png in directory dir, never

@@ -1,0 +1,75 @@
+// The signal-waiting thread of a run.
+#include "app/stopsignals.h"
+
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
+
+namespace zoomqt {
+
+#ifndef _WIN32
+
+namespace {
+
+// The signals that end a run, and a private one that only tells the waiter
+// that the run is over.
+sigset_t waitedsignals(bool withfinish) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  if (withfinish) sigaddset(&set, SIGRTMIN);
+  return set;
+}
+
+void waitforsignal(pendingoutputs& pending) {
+  const sigset_t set = waitedsignals(true);
+  int signal = 0;
+  while (sigwait(&set, &signal) != 0) {
+  }
+  if (signal == SIGRTMIN) return;
+  // Held until the end: no commit can start once the files are gone.
+  pending.lock.lock();
+  pending.removeall();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);  // to this thread, where it is now deliverable: the program ends
+}
+
+}  // namespace
+
+void blockstopsignals() {
+  const sigset_t set = waitedsignals(true);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+stopsignals::stopsignals(pendingoutputs& pending) {
+  blockstopsignals();
+  waiter = std::thread(waitforsignal, std::ref(pending));
+}
+
+stopsignals::~stopsignals() {
+  pthread_kill(waiter.native_handle(), SIGRTMIN);
+  waiter.join();
+  // A signal that came after the waiter ended is delivered now, as usual.
+  const sigset_t set = waitedsignals(true);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+#else
+
+void blockstopsignals() {}
+stopsignals::stopsignals(pendingoutputs&) {}
+stopsignals::~stopsignals() = default;
+
+#endif
+
+}  // namespace zoomqt

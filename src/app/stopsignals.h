@@ -1,0 +1,39 @@
+// A run cut short by SIGINT, SIGTERM or SIGHUP leaves no temporary file and
+// the earlier output files exactly as they were.
+//
+// The three signals are blocked in the thread that makes a stopsignals, and
+// so in every thread started after it; one thread of its own waits for them
+// (sigwait). When one comes, it takes the pending files' lock (a commit in
+// progress finishes or is undone first), removes the temporary files and
+// ends the program by the same signal with its default action. No signal
+// handler runs and nothing global changes but the signal mask.
+//
+// On Windows the signals are left as they are: an interrupted run leaves
+// its temporary files, and the earlier files untouched.
+#pragma once
+
+#include <thread>
+
+#include "coding/outputfile.h"
+
+namespace zoomqt {
+
+// Blocks the three signals in the calling thread, and so in every thread it
+// starts from then on: call it before any other thread starts.
+void blockstopsignals();
+
+class stopsignals {
+ public:
+  // Blocks the signals (blockstopsignals) and starts the waiting thread.
+  explicit stopsignals(pendingoutputs& pending);
+  ~stopsignals();
+  stopsignals(const stopsignals&) = delete;
+  stopsignals& operator=(const stopsignals&) = delete;
+
+ private:
+#ifndef _WIN32
+  std::thread waiter;
+#endif
+};
+
+}  // namespace zoomqt
