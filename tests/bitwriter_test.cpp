@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "coding/bitpacker.h"
 #include "coding/bitwriter.h"
 #include "memoryfilesystem.h"
 
@@ -28,7 +29,7 @@ TEST_F(BitWriter, FlushWithNothingPendingWritesNothing) {
   bits({1, 0, 1, 1, 0, 0, 1, 1});
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 1u);
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 1u);
-  EXPECT_EQ(files.writecount("BITS"), 1);
+  EXPECT_EQ(stream.buffered(), 1u);
   EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xB3}));
 }
 
@@ -41,9 +42,9 @@ TEST_F(BitWriter, FlushPadsWithZeros) {
 
 TEST_F(BitWriter, EighthBitWritesTheByteAtOnce) {
   bits({1, 1, 1, 1, 1, 1, 1});
-  EXPECT_EQ(files.writecount("BITS"), 0);
+  EXPECT_EQ(stream.buffered(), 0u);
   EXPECT_EQ(putbit(w, stream, 0), 1u);
-  EXPECT_EQ(files.writecount("BITS"), 1);
+  EXPECT_EQ(stream.buffered(), 1u);
   EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xFE}));
 }
 
@@ -72,6 +73,47 @@ TEST_F(BitWriter, TheCountDoesNotWrapAt65536) {
   for (int i = 0; i < 70000 * 8; ++i) putbit(w, stream, static_cast<std::uint16_t>(i & 1));
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 70000u);
   EXPECT_EQ(bytes().size(), 70000u);
+}
+
+// Whole code words through a bitpacker against the same bits through putbit,
+// from several states of the writer, with and without a flush at the end.
+TEST(BitPacker, PacksAsPutbitAndLeavesTheWriterAsPutbitDoes) {
+  const struct {
+    const char* name;
+    bitwriter start;
+    std::vector<codeword> words;
+    bool flush;
+  } cases[] = {
+      {"nothing", {}, {}, true},
+      {"short of a byte", {}, {{0b101, 3}, {0b1, 1}}, false},
+      {"a byte exactly", {}, {{0b1011, 4}, {0b0110, 4}}, false},
+      {"long words", {}, {{0x1ABC, 13}, {0x7FFF, 15}, {0xFFFF, 16}, {0, 16}}, true},
+      {"pending bits taken over", {0xF5, 3, 9}, {{0b11, 2}, {0x0F0F, 13}}, true},
+      {"stale bits, no byte completed", {0xA5, 0, 0}, {{0b01, 2}, {0b111, 3}}, false},
+      {"stale and pending, no byte completed", {0xA5, 2, 0}, {{0b1, 1}}, false},
+      {"stale bits shifted out by a byte", {0xA5, 0, 0}, {{0x1F3, 9}, {0b1, 1}}, false},
+  };
+  for (const auto& c : cases) {
+    testkit::memoryfilesystem files;
+    outputfile bits, packed;
+    bits.open(files, "BITS");
+    packed.open(files, "PACKED");
+    bitwriter literal = c.start, fast = c.start;
+    for (const codeword& word : c.words)
+      for (int i = word.length - 1; i >= 0; --i) putbit(literal, bits, static_cast<std::uint16_t>((word.bits >> i) & 1));
+    if (c.flush) putbit(literal, bits, BITFLUSH);
+    {
+      bitpacker packer(fast, packed);
+      for (const codeword& word : c.words) packer.put(word);
+      if (c.flush) packer.flush();
+    }
+    bits.close();
+    packed.close();
+    EXPECT_EQ(files.contents("PACKED"), files.contents("BITS")) << c.name;
+    EXPECT_EQ(fast.bitbuffer, literal.bitbuffer) << c.name;
+    EXPECT_EQ(fast.bitcount, literal.bitcount) << c.name;
+    EXPECT_EQ(fast.bytecount, literal.bytecount) << c.name;
+  }
 }
 
 }  // namespace

@@ -167,8 +167,11 @@ INSTANTIATE_TEST_SUITE_P(Blocked, ProgramCannotWrite,
                                            blockedfile{"ZOOMQT.007", false, "Is a directory"}),
                          [](const auto& info) { return casename(info.param.name, info.param.devfull ? "devfull" : "directory"); });
 
-// Failures injected under the file layer. Every byte is its own write, so a
-// file of n bytes takes n writes; the size file takes 43 writes of two.
+// Failures injected under the file layer. The coder's bytes reach it in
+// writes of OUTPUTBUFFER bytes and a last shorter one when the file is
+// finished, so a file of n bytes takes n / OUTPUTBUFFER writes, rounded up;
+// the size file takes 43 writes of two. After the failing write no other
+// reaches the file layer.
 struct injected {
   const char* file;
   failpoint::call what;
@@ -198,18 +201,20 @@ TEST_P(RunCannotWrite, StopsAtTheFirstFailureAndSaysWhy) {
 }
 
 constexpr long STREAMBYTES = 598377;  // the reference run's stream file
+constexpr long KEYFRAMEBYTES = 36864;
+constexpr long writesfor(long bytes) { return (bytes + static_cast<long>(OUTPUTBUFFER) - 1) / static_cast<long>(OUTPUTBUFFER); }
 
 INSTANTIATE_TEST_SUITE_P(
     Injected, RunCannotWrite,
     ::testing::Values(injected{"ZOOMQT.005", failpoint::call::open, 0}, injected{"ZOOMQT.007", failpoint::call::open, 0},
                       injected{"ZOOMQT.006", failpoint::call::open, 0},
                       injected{"ZOOMQT.006", failpoint::call::write, 0},
-                      injected{"ZOOMQT.006", failpoint::call::write, 18432},
-                      injected{"ZOOMQT.006", failpoint::call::write, 36863},
+                      injected{"ZOOMQT.006", failpoint::call::write, writesfor(KEYFRAMEBYTES) / 2},
+                      injected{"ZOOMQT.006", failpoint::call::write, writesfor(KEYFRAMEBYTES) - 1},
                       injected{"ZOOMQT.006", failpoint::call::close, 0},
                       injected{"ZOOMQT.005", failpoint::call::write, 0},
-                      injected{"ZOOMQT.005", failpoint::call::write, STREAMBYTES / 2},
-                      injected{"ZOOMQT.005", failpoint::call::write, STREAMBYTES - 1},
+                      injected{"ZOOMQT.005", failpoint::call::write, writesfor(STREAMBYTES) / 2},
+                      injected{"ZOOMQT.005", failpoint::call::write, writesfor(STREAMBYTES) - 1},
                       injected{"ZOOMQT.005", failpoint::call::close, 0},
                       injected{"ZOOMQT.007", failpoint::call::write, 0},
                       injected{"ZOOMQT.007", failpoint::call::write, 21},

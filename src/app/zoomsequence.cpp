@@ -29,6 +29,36 @@ void renderthisframe(zoomrun& run, double radius) {
     renderframefast(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
 }
 
+// The passes over the screen besides the render: their literal forms for
+// the reference program, the direct ones otherwise; both leave the same
+// screen at every progress point and the same files.
+bool literalpasses(const zoomrun& run) { return run.form == renderform::reference; }
+
+void keyframe(zoomrun& run) {
+  if (literalpasses(run)) codingpointA(run.coding, run.screen);
+  else codingpointAfast(run.coding, run.screen);
+}
+
+void repairthisframe(zoomrun& run) {
+  if (literalpasses(run)) repairframe(run.screen);
+  else repairframefast(run.screen);
+}
+
+void codethisframe(zoomrun& run) {
+  if (literalpasses(run)) codingpointB(run.coding, run.screen);
+  else codingpointBfast(run.coding, run.screen);
+}
+
+void copythisframe(zoomrun& run) {
+  if (literalpasses(run)) copypane(run.screen, CURRENTPANE, PREVIOUSPANE);
+  else copypanefast(run.screen, CURRENTPANE, PREVIOUSPANE);
+}
+
+void zoomthisframe(zoomrun& run) {
+  if (literalpasses(run)) zoompane(run.screen, CURRENTPANE, PREDICTIONPANE);
+  else zoompanefast(run.screen, CURRENTPANE, PREDICTIONPANE);
+}
+
 void runframes(zoomrun& run, int framecount) {
   graphics& g = run.screen;
   char framelabel[3] = {'0', '1', '\0'};
@@ -41,17 +71,17 @@ void runframes(zoomrun& run, int framecount) {
     drawprogress(g, progresspoint::label);
     advanceframelabel(framelabel);
     renderthisframe(run, radius);
-    if (k == 0) codingpointA(run.coding, g);
+    if (k == 0) keyframe(run);
     if (k >= 1) {
       run.render.skipinterior = 1;
-      repairframe(g);
+      repairthisframe(run);
       drawprogress(g, progresspoint::repair);
-      codingpointB(run.coding, g);
+      codethisframe(run);
     }
     radius /= 2.0;
-    copypane(g, CURRENTPANE, PREVIOUSPANE);
+    copythisframe(run);
     drawprogress(g, progresspoint::copy);
-    zoompane(g, CURRENTPANE, PREDICTIONPANE);
+    zoomthisframe(run);
     drawprogress(g, progresspoint::zoom);
     if (k >= 1) codingpointC(run.coding);
     g.store->changed();

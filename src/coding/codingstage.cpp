@@ -21,13 +21,15 @@ void discardonfailure(codingstage& c, Work work) {
   }
 }
 
-// The key frame, column by column, into its temporary file.
-void writekeyframe(outputfile& keyframe, filesystem& files, const graphics& g, pendingoutputs* pending) {
+// The key frame, column by column, into its temporary file; pixel (x, y)
+// gives the current frame pane's value there.
+template <typename pixelat>
+void writekeyframe(outputfile& keyframe, filesystem& files, pendingoutputs* pending, pixelat pixel) {
   keyframe.open(files, KEYFRAMEFILE, pending);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     std::uint8_t mask = static_cast<std::uint8_t>(x);
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
-      keyframe.putbyte(getpanepixel(g, x, y, CURRENTPANE) ^ mask);
+      keyframe.putbyte(pixel(x, y) ^ mask);
       ++mask;
     }
   }
@@ -45,12 +47,27 @@ void codingpointO(codingstage& c) {
 }
 
 void codingpointA(codingstage& c, const graphics& g) {
-  discardonfailure(c, [&c, &g] { writekeyframe(c.keyframe, *c.files, g, &c.pending); });
+  discardonfailure(c, [&c, &g] {
+    writekeyframe(c.keyframe, *c.files, &c.pending,
+                  [&g](std::int16_t x, std::int16_t y) { return getpanepixel(g, x, y, CURRENTPANE); });
+  });
+}
+
+void codingpointAfast(codingstage& c, const graphics& g) {
+  const std::uint8_t* frame = panerow(g, CURRENTPANE, 0);
+  discardonfailure(c, [&c, frame] {
+    writekeyframe(c.keyframe, *c.files, &c.pending, [frame](int x, int y) { return frame[y * SCREENWIDTH + x]; });
+  });
 }
 
 void codingpointB(codingstage& c, graphics& g) {
   residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
   discardonfailure(c, [&c, &g] { codeframe(c.writer, g, c.stream); });
+}
+
+void codingpointBfast(codingstage& c, graphics& g) {
+  residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
+  discardonfailure(c, [&c, &g] { codeframefast(c.writer, g, c.stream); });
 }
 
 void codingpointC(codingstage& c) {

@@ -48,6 +48,10 @@ struct codingstage {
 void codingpointO(codingstage& c);
 void codingpointA(codingstage& c, const graphics& g);
 void codingpointB(codingstage& c, graphics& g);
+// Points A and B as direct passes over the framebuffer: the same files, the
+// same screen at every progress point.
+void codingpointAfast(codingstage& c, const graphics& g);
+void codingpointBfast(codingstage& c, graphics& g);
 void codingpointC(codingstage& c);
 void codingpointZ(codingstage& c);
 

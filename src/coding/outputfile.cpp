@@ -78,12 +78,21 @@ void outputfile::opennew(filesystem& filesys, const std::string& where) {
   }
 }
 
+void outputfile::passon() {
+  const std::size_t size = used;
+  used = 0;  // after a failure nothing more goes out
+  errno = 0;
+  if (size != 0 && !fs->write(file, buffer.data(), size)) fail();
+}
+
 void outputfile::write(const void* data, std::size_t size) {
+  passon();
   errno = 0;
   if (!fs->write(file, data, size)) fail();
 }
 
 void outputfile::finish() {
+  passon();
   errno = 0;
   // A device or FIFO has nothing to put on a disk; closing flushes it.
   if (!temp.empty() && !fs->flush(file)) fail();
@@ -100,6 +109,7 @@ void outputfile::close() {
 }
 
 void outputfile::discard() noexcept {
+  used = 0;  // bytes not yet passed on go with the file
   if (file != nullptr) fs->close(file);
   file = nullptr;
   if (temp.empty()) return;

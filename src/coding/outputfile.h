@@ -1,16 +1,23 @@
 // The file layer of the coding stage. Each output file is written through
-// stdio, byte by byte as the coder produces them, into a new temporary file
-// beside its target; only when every file of the set is complete, on disk
-// and closed are they renamed over their names, all of them or none
-// (commitoutputs). Until then a name shows the file it had before, or none.
-// A name that is, or leads to, a device or FIFO is written in place.
+// stdio into a new temporary file beside its target; only when every file
+// of the set is complete, on disk and closed are they renamed over their
+// names, all of them or none (commitoutputs). Until then a name shows the
+// file it had before, or none. A name that is, or leads to, a device or
+// FIFO is written in place.
+//
+// The coder hands over its bytes one at a time with putbyte, which only
+// stores the byte in the file's own buffer: that buffer goes to the file
+// layer in one write whenever it is full, before a direct write, and when
+// the file is finished.
 //
 // Every step is checked: the first failure ends the run with an outputerror
 // that names the file and the system's reason, nothing is written through a
 // stream that failed to open, and the temporary files are removed.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <span>
@@ -45,6 +52,9 @@ class pendingoutputs {
   std::vector<std::string> paths;
 };
 
+// Bytes a file gathers from putbyte before they go to the file layer.
+inline constexpr std::size_t OUTPUTBUFFER = 16384;
+
 // One output file. Discarded on destruction if not yet in place: that only
 // happens when the run is already ending with an error.
 class outputfile {
@@ -62,7 +72,23 @@ class outputfile {
   // for a file that is then given a name of its own (placenew).
   void opennew(filesystem& fs, const std::string& where);
   void write(const void* data, std::size_t size);
-  void putbyte(unsigned char byte) { write(&byte, 1); }
+  void putbyte(unsigned char byte) {
+    if (used == buffer.size()) passon();
+    buffer[used++] = byte;
+  }
+  // The n (0 to 8) highest bytes of bytes, the highest first, handed over as
+  // n calls of putbyte would. All eight are stored where there is room, so
+  // that how many count is the only thing that varies.
+  void putbytes(std::uint64_t bytes, unsigned n) {
+    if (buffer.size() - used < 8) {
+      for (unsigned i = 0; i < n; ++i) putbyte(static_cast<unsigned char>(bytes >> (56 - 8 * i)));
+      return;
+    }
+    for (unsigned i = 0; i < 8; ++i) buffer[used + i] = static_cast<unsigned char>(bytes >> (56 - 8 * i));
+    used += n;
+  }
+  // Bytes handed over with putbyte that the file layer has not yet seen.
+  std::size_t buffered() const { return used; }
   // All bytes on the disk and the file closed; the name still shows the
   // file it had before until the file is committed.
   void finish();
@@ -81,12 +107,15 @@ class outputfile {
  private:
   friend class commitsequence;
   [[noreturn]] void fail();
+  void passon();  // the buffer to the file layer, in one write
   filesystem* fs = nullptr;
   std::FILE* file = nullptr;
   std::string filename;
   outputtarget target;
   std::string temp;  // empty once in place, or when written in place
   pendingoutputs* pending = nullptr;
+  std::array<unsigned char, OUTPUTBUFFER> buffer{};
+  std::size_t used = 0;
 };
 
 // Puts the finished files in place of their names: each temporary file

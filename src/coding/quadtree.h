@@ -35,6 +35,10 @@ inline constexpr int BLOCKSIZE = 32;
 // Codes the 36 blocks of the residual pane, each followed by a flush.
 void codeframe(bitwriter& w, graphics& g, outputfile& stream);
 
+// codeframe from one read of the residual pane: the same bits, the same
+// marks, block by block at the same progress points.
+void codeframefast(bitwriter& w, graphics& g, outputfile& stream);
+
 // Codes the square of side size with top-left pixel (x, y) of the residual pane.
 void codequad(bitwriter& w, graphics& g, std::int16_t x, std::int16_t y, std::int16_t size, outputfile& stream);
 

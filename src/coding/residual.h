@@ -33,6 +33,11 @@ void countresidual(residualstate& state, graphics& g, std::uint8_t d);
 // pixel of the actual pane is written back with its own value after its dot.
 void residualpane(residualstate& state, graphics& g, std::uint8_t actual, std::uint8_t predicted, std::uint8_t out);
 
+// residualpane straight over the framebuffer, pixel for pixel in the same
+// order: the same screen at every column's progress point, the same counts.
+void residualpanefast(residualstate& state, graphics& g, std::uint8_t actual, std::uint8_t predicted,
+                      std::uint8_t out);
+
 // The same pass run backwards: writes predicted + residual into the frame
 // area of actual, counting and drawing every non-zero residual exactly where
 // residualpane did, so the screen ends as the coder's did (coded marks aside).

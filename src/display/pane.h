@@ -51,4 +51,21 @@ void copypane(graphics& g, std::uint8_t src, std::uint8_t dst);
 // twofold into the whole of dst's frame area.
 void zoompane(graphics& g, std::uint8_t src, std::uint8_t dst);
 
+// The start of pane point (0, y) in the framebuffer; row y of the pane area
+// runs on from there for PANEWIDTH pixels.
+inline std::uint8_t* panerow(graphics& g, std::uint8_t pane, int y) {
+  if (!g.open) graphicsnotinitialized();
+  return g.pixels + (paneoriginy(pane) + y) * SCREENWIDTH + paneoriginx(pane);
+}
+inline const std::uint8_t* panerow(const graphics& g, std::uint8_t pane, int y) {
+  if (!g.open) graphicsnotinitialized();
+  return g.pixels + (paneoriginy(pane) + y) * SCREENWIDTH + paneoriginx(pane);
+}
+
+// copypane and zoompane as row copies straight over the framebuffer, for
+// two different panes 0..5: they leave the same screen, since neither reads
+// a pixel it writes.
+void copypanefast(graphics& g, std::uint8_t src, std::uint8_t dst);
+void zoompanefast(graphics& g, std::uint8_t src, std::uint8_t dst);
+
 }  // namespace zoomqt

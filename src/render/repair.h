@@ -11,4 +11,7 @@ namespace zoomqt {
 // edge is never filled.
 void repairframe(graphics& g);
 
+// The same repair a row at a time over the framebuffer: the same screen.
+void repairframefast(graphics& g);
+
 }  // namespace zoomqt

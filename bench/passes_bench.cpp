@@ -1,0 +1,217 @@
+// The passes after the render, literal against direct, each over the whole
+// zoom: every frame's pass from the screen the real run had before it. One
+// iteration is one run's worth of that pass (44 frames for the key frame's
+// frame 0 and for copy and zoom, 43 for the others). Every file goes to
+// /dev/null through stdio, so that no file grows over the iterations.
+//
+//   ratio = literal time / direct time of the same pass, from this one process
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "coding/codingstage.h"
+#include "coding/quadtree.h"
+#include "display/pane.h"
+#include "openscreen.h"
+#include "render/repair.h"
+#include "renderedscreens.h"
+
+namespace zoomqt {
+namespace {
+
+// Every file is /dev/null, and every step on the names succeeds.
+class nullfiles final : public filesystem {
+ public:
+  bool examine(const std::string& name, outputtarget& target) override {
+    target = {outputtarget::kind::absent, name, 0};
+    return true;
+  }
+  std::FILE* create(const outputtarget&, std::string* temporary) override {
+    *temporary = "/dev/null";
+    return std::fopen("/dev/null", "wb");
+  }
+  std::FILE* open(const std::string&) override { return std::fopen("/dev/null", "wb"); }
+  bool write(std::FILE* f, const void* data, std::size_t size) override { return std::fwrite(data, 1, size, f) == size; }
+  bool flush(std::FILE* f) override { return std::fflush(f) == 0; }
+  bool close(std::FILE* f) override { return std::fclose(f) == 0; }
+  bool rename(const std::string&, const std::string&) override { return true; }
+  bool keep(const std::string&, std::string* kept) override { return kept->clear(), true; }
+  bool placenew(const std::string&, const std::string&) override { return true; }
+  bool remove(const std::string&) override { return true; }
+  bool syncdirectory(const std::string&) override { return true; }
+};
+
+// The real run's screens before each pass, with the counts of that moment.
+struct beforepasses {
+  std::vector<testkit::renderedscreen> rendered;  // before the key frame or the repair
+  std::vector<testkit::renderedscreen> repaired;  // before the residual (frames 1..43)
+  std::vector<testkit::renderedscreen> residual;  // before the coder (frames 1..43)
+  std::vector<testkit::renderedscreen> coded;     // before copy and zoom (frames 0..43)
+};
+
+testkit::renderedscreen snapshot(const graphics& g, const testkit::renderedscreen& from, const codingstage& c) {
+  return {from.frame, {g.pixels, g.pixels + SCREENWIDTH * SCREENHEIGHT}, c.residual, c.writer};
+}
+
+const beforepasses& screens() {
+  static const beforepasses all = [] {
+    beforepasses b;
+    b.rendered = testkit::renderedscreens();
+    nullfiles files;
+    graphics g = testkit::openscreen();
+    for (const auto& s : b.rendered) {
+      testkit::showscreen(g, s.pixels);
+      codingstage c;
+      c.files = &files;
+      codingpointO(c);
+      c.residual = s.residual;
+      c.writer = s.writer;
+      if (s.frame >= 1) {
+        repairframefast(g);
+        b.repaired.push_back(snapshot(g, s, c));
+        residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
+        b.residual.push_back(snapshot(g, s, c));
+        codeframefast(c.writer, g, c.stream);
+      }
+      b.coded.push_back(snapshot(g, s, c));
+      codingpointZ(c);
+    }
+    return b;
+  }();
+  return all;
+}
+
+// A watcher that does nothing: the passes draw as they do for a watcher.
+class nowatcher final : public drawwatcher {
+ public:
+  void progress(progresspoint) override {}
+};
+
+// Runs pass over every screen of from, each time on that screen; only the
+// passes are timed.
+template <typename pass>
+void overtherun(benchmark::State& state, const std::vector<testkit::renderedscreen>& from, pass run,
+                bool watched = false) {
+  graphics g = testkit::openscreen();
+  nowatcher watcher;
+  if (watched) g.watcher = &watcher;
+  nullfiles files;
+  codingstage c;
+  c.files = &files;
+  codingpointO(c);
+  for (auto _ : state)
+    for (const auto& s : from) {
+      state.PauseTiming();
+      testkit::showscreen(g, s.pixels);
+      c.residual = s.residual;
+      c.writer = s.writer;
+      state.ResumeTiming();
+      run(g, c);
+      benchmark::ClobberMemory();
+    }
+  codingpointZ(c);
+}
+
+void BM_KeyFrameLiteral(benchmark::State& state) {
+  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codingpointA(c, g); });
+}
+void BM_KeyFrameDirect(benchmark::State& state) {
+  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codingpointAfast(c, g); });
+}
+
+void BM_RepairLiteral(benchmark::State& state) {
+  overtherun(state, screens().repaired, [](graphics& g, codingstage&) { repairframe(g); });
+}
+void BM_RepairDirect(benchmark::State& state) {
+  overtherun(state, screens().repaired, [](graphics& g, codingstage&) { repairframefast(g); });
+}
+
+void BM_ResidualLiteral(benchmark::State& state) {
+  overtherun(state, screens().repaired, [](graphics& g, codingstage& c) {
+    residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
+  });
+}
+void BM_ResidualDirect(benchmark::State& state) {
+  overtherun(state, screens().repaired, [](graphics& g, codingstage& c) {
+    residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
+  });
+}
+
+void BM_ResidualLiteralWatched(benchmark::State& state) {
+  overtherun(
+      state, screens().repaired,
+      [](graphics& g, codingstage& c) { residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE); },
+      true);
+}
+void BM_ResidualDirectWatched(benchmark::State& state) {
+  overtherun(
+      state, screens().repaired,
+      [](graphics& g, codingstage& c) { residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE); },
+      true);
+}
+
+void BM_QuadtreeLiteral(benchmark::State& state) {
+  overtherun(state, screens().residual, [](graphics& g, codingstage& c) { codeframe(c.writer, g, c.stream); });
+}
+void BM_QuadtreeFromPyramid(benchmark::State& state) {
+  overtherun(state, screens().residual, [](graphics& g, codingstage& c) { codeframefast(c.writer, g, c.stream); });
+}
+
+void BM_CopyAndZoomLiteral(benchmark::State& state) {
+  overtherun(state, screens().coded, [](graphics& g, codingstage&) {
+    copypane(g, CURRENTPANE, PREVIOUSPANE);
+    zoompane(g, CURRENTPANE, PREDICTIONPANE);
+  });
+}
+void BM_CopyAndZoomDirect(benchmark::State& state) {
+  overtherun(state, screens().coded, [](graphics& g, codingstage&) {
+    copypanefast(g, CURRENTPANE, PREVIOUSPANE);
+    zoompanefast(g, CURRENTPANE, PREDICTIONPANE);
+  });
+}
+
+// The stream's bytes handed over one write each, as before the output
+// file gathered them, against putbyte into its buffer.
+constexpr std::size_t STREAMBYTES = 598377;
+void BM_StreamBytesOneWriteEach(benchmark::State& state) {
+  nullfiles files;
+  for (auto _ : state) {
+    outputfile f;
+    f.open(files, "STREAM");
+    for (std::size_t i = 0; i < STREAMBYTES; ++i) {
+      const auto b = static_cast<unsigned char>(i);
+      f.write(&b, 1);
+    }
+    f.close();
+  }
+}
+void BM_StreamBytesBuffered(benchmark::State& state) {
+  nullfiles files;
+  for (auto _ : state) {
+    outputfile f;
+    f.open(files, "STREAM");
+    for (std::size_t i = 0; i < STREAMBYTES; ++i) f.putbyte(static_cast<unsigned char>(i));
+    f.close();
+  }
+}
+
+BENCHMARK(BM_KeyFrameLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyFrameDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepairLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepairDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualLiteralWatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualDirectWatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadtreeLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadtreeFromPyramid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndZoomLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndZoomDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamBytesOneWriteEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamBytesBuffered)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zoomqt
+
+BENCHMARK_MAIN();

@@ -1,0 +1,377 @@
+// The direct passes after the render against their literal forms, side by
+// side from the same screen: the same screen at every progress point, the
+// same counts, writer state and file bytes. On the real zoom's frames and on
+// screens made to hit the passes' edges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "coding/codingstage.h"
+#include "coding/quadtree.h"
+#include "display/pane.h"
+#include "render/repair.h"
+#include "memoryfilesystem.h"
+#include "openscreen.h"
+#include "renderedscreens.h"
+#include "syntheticruns.h"
+
+namespace zoomqt {
+namespace {
+
+// A digest of the whole screen, cheap enough to take at every progress
+// point: eight chains of h = (h + word) * M over its 64-bit words. Each step
+// is a bijection, so a screen that differs in one word never gives the same
+// chain.
+std::uint64_t digest(const graphics& g) {
+  constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
+  constexpr int CHAINS = 8, WORDS = SCREENWIDTH * SCREENHEIGHT / 8;
+  std::uint64_t h[CHAINS] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (int i = 0; i < WORDS; i += CHAINS)
+    for (int j = 0; j < CHAINS; ++j) {
+      std::uint64_t w;
+      std::memcpy(&w, g.pixels + 8 * (i + j), 8);
+      h[j] = (h[j] + w) * M;
+    }
+  std::uint64_t all = 0;
+  for (int j = 0; j < CHAINS; ++j) all = (all ^ h[j]) * M;
+  return all;
+}
+
+// One screen with its coding stage over memory files. Watching, it keeps a
+// digest of the screen at every progress point; unwatched, the passes know
+// that nobody looks at the screen between their steps.
+class side final : public drawwatcher {
+ public:
+  explicit side(bool watching = true) {
+    if (watching) g.watcher = this;
+    coding.files = &files;
+    codingpointO(coding);
+  }
+  side(const side&) = delete;
+  side& operator=(const side&) = delete;
+  void progress(progresspoint where) override { seen.emplace_back(where, digest(g)); }
+  // Closes the files; answers the stream, then the key frame.
+  std::pair<std::vector<unsigned char>, std::vector<unsigned char>> finish() {
+    codingpointZ(coding);
+    return {files.contents(STREAMFILE), files.contents(KEYFRAMEFILE)};
+  }
+
+  graphics g = testkit::openscreen();
+  testkit::memoryfilesystem files;
+  codingstage coding;
+  std::vector<std::pair<progresspoint, std::uint64_t>> seen;
+};
+
+::testing::AssertionResult samescreens(const side& literal, const side& fast) {
+  for (int i = 0; i < SCREENWIDTH * SCREENHEIGHT; ++i)
+    if (literal.g.pixels[i] != fast.g.pixels[i])
+      return ::testing::AssertionFailure() << "screen point (" << i % SCREENWIDTH << ", " << i / SCREENWIDTH
+                                           << ") is " << int{fast.g.pixels[i]} << ", not " << int{literal.g.pixels[i]};
+  return ::testing::AssertionSuccess();
+}
+
+// Everything the passes leave, compared once both sides are done.
+void expectsame(side& literal, side& fast) {
+  EXPECT_TRUE(samescreens(literal, fast));
+  EXPECT_EQ(literal.coding.residual.histogram, fast.coding.residual.histogram);
+  EXPECT_EQ(literal.coding.writer.bitbuffer, fast.coding.writer.bitbuffer);
+  EXPECT_EQ(literal.coding.writer.bitcount, fast.coding.writer.bitcount);
+  EXPECT_EQ(literal.coding.writer.bytecount, fast.coding.writer.bytecount);
+  ASSERT_EQ(literal.seen.size(), fast.seen.size());
+  for (std::size_t i = 0; i < literal.seen.size(); ++i) {
+    ASSERT_EQ(literal.seen[i].first, fast.seen[i].first) << "progress point " << i;
+    ASSERT_EQ(literal.seen[i].second, fast.seen[i].second) << "the screen differs at progress point " << i;
+  }
+  const auto l = literal.finish(), f = fast.finish();
+  EXPECT_EQ(l.first, f.first) << "stream";
+  EXPECT_EQ(l.second, f.second) << "key frame";
+}
+
+// Both forms of the frame loop's steps after the render.
+void keyframeliteral(side& s) { codingpointA(s.coding, s.g); }
+void keyframefast(side& s) { codingpointAfast(s.coding, s.g); }
+void repairliteral(side& s) {
+  repairframe(s.g);
+  drawprogress(s.g, progresspoint::repair);
+}
+void repairfast(side& s) {
+  repairframefast(s.g);
+  drawprogress(s.g, progresspoint::repair);
+}
+void codeliteral(side& s) { codingpointB(s.coding, s.g); }
+void codefast(side& s) { codingpointBfast(s.coding, s.g); }
+void copyandzoomliteral(side& s) {
+  copypane(s.g, CURRENTPANE, PREVIOUSPANE);
+  drawprogress(s.g, progresspoint::copy);
+  zoompane(s.g, CURRENTPANE, PREDICTIONPANE);
+  drawprogress(s.g, progresspoint::zoom);
+}
+void copyandzoomfast(side& s) {
+  copypanefast(s.g, CURRENTPANE, PREVIOUSPANE);
+  drawprogress(s.g, progresspoint::copy);
+  zoompanefast(s.g, CURRENTPANE, PREDICTIONPANE);
+  drawprogress(s.g, progresspoint::zoom);
+}
+
+TEST(FastPasses, TheRealZoomsFramesGiveTheLiteralScreensCountsAndBytes) {
+  const std::vector<testkit::renderedscreen> screens = testkit::renderedscreens();
+  ASSERT_EQ(screens.size(), 44u);
+  for (const bool watching : {true, false}) {
+    for (const testkit::renderedscreen& s : screens) {
+      SCOPED_TRACE("frame " + std::to_string(s.frame) + (watching ? ", watched" : ""));
+      side literal(watching), fast(watching);
+      for (side* one : {&literal, &fast}) {
+        testkit::showscreen(one->g, s.pixels);
+        one->coding.residual = s.residual;
+        one->coding.writer = s.writer;
+      }
+      if (s.frame == 0) {
+        keyframeliteral(literal);
+        keyframefast(fast);
+      } else {
+        repairliteral(literal);
+        repairfast(fast);
+        codeliteral(literal);
+        codefast(fast);
+      }
+      copyandzoomliteral(literal);
+      copyandzoomfast(fast);
+      expectsame(literal, fast);
+    }
+  }
+}
+
+// The residual and the coder from screens drawn for the purpose.
+struct codingcase {
+  const char* name;
+  std::function<void(graphics&, residualstate&, bitwriter&)> draw;
+};
+
+void codebothways(const codingcase& c) {
+  for (const bool watching : {true, false}) {
+    SCOPED_TRACE(std::string(c.name) + (watching ? ", watched" : ""));
+    side literal(watching), fast(watching);
+    for (side* one : {&literal, &fast}) c.draw(one->g, one->coding.residual, one->coding.writer);
+    codeliteral(literal);
+    codefast(fast);
+    expectsame(literal, fast);
+  }
+}
+
+void put(graphics& g, int x, int y, int v, std::uint8_t pane) {
+  putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint8_t>(v), pane);
+}
+
+// Residual D at pane point (x, y): prediction 7, actual 7 + D.
+void residualat(graphics& g, int x, int y, int d) {
+  put(g, x, y, 7, PREDICTIONPANE);
+  put(g, x, y, 7 + d, CURRENTPANE);
+}
+
+void flatpanes(graphics& g) {
+  for (int x = 0; x < FRAMESIZE; ++x)
+    for (int y = 0; y < FRAMESIZE; ++y) {
+      put(g, x, y, 7, CURRENTPANE);
+      put(g, x, y, 7, PREDICTIONPANE);
+      put(g, x, y, 123, RESIDUALPANE);  // stale
+    }
+}
+
+// The count just before the first whose dot lands at screen column x.
+std::uint16_t countbefore(int x) { return static_cast<std::uint16_t>((960 - x) * 20 - 1); }
+
+TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
+  // One residual d at (x, y), its counter at count: its dot lands where the name says.
+  const struct {
+    const char* name;
+    int d, x, y;
+    std::uint16_t count;
+  } single[] = {
+      {"dot ahead in the prediction: (191, 0)", 35, 0, 0, 1379},
+      {"dot behind in the prediction: (50, 0)", 35, 100, 3, countbefore(750)},
+      {"dot ahead in the current frame: (100, 0)", 35, 0, 5, countbefore(100)},
+      {"dot behind in the current frame: (20, 0)", 35, 150, 9, countbefore(20)},
+      {"dot on the current pixel", 35, 0, 0, 19200},
+  };
+  for (const auto& c : single)
+    codebothways({c.name, [&c](graphics& g, residualstate& r, bitwriter&) {
+                    flatpanes(g);
+                    r.histogram[static_cast<std::size_t>(c.d)] = c.count;
+                    residualat(g, c.x, c.y, c.d);
+                  }});
+  const codingcase cases[] = {
+      {"dots further down and further up the same column",
+       [](graphics& g, residualstate& r, bitwriter&) {
+         flatpanes(g);
+         r.histogram[140] = countbefore(50);  // row 205 = pane row 105, below (50, 100)
+         residualat(g, 50, 100, 140);
+         r.histogram[40] = countbefore(60);  // row 105 = pane row 5, above (60, 100)
+         residualat(g, 60, 100, 40);
+       }},
+      {"dots in the previous frame's area",
+       [](graphics& g, residualstate& r, bitwriter&) {
+         flatpanes(g);
+         r.histogram[100] = 8380;
+         for (int y = 0; y < FRAMESIZE; ++y) residualat(g, 3, y, 100);
+       }},
+      {"counts wrap at 65536 and dots leave the screen",
+       [](graphics& g, residualstate& r, bitwriter&) {
+         flatpanes(g);
+         r.histogram[2] = 65534;
+         r.histogram[3] = 19218;
+         r.histogram[4] = 65532;  // its last count this frame is the one that wraps
+         for (int y = 0; y < 4; ++y) {
+           residualat(g, 10, y, 2);
+           residualat(g, 11, y, 3);
+           residualat(g, 12, y, 4);
+         }
+       }},
+      {"noise over every pane with counts everywhere",  // dots all over the three upper panes
+       [](graphics& g, residualstate& r, bitwriter&) {
+         for (int x = 0; x < FRAMESIZE; ++x)
+           for (int y = 0; y < FRAMESIZE; ++y) {
+             const std::uint32_t n = pixelnoise(7, x, y);
+             put(g, x, y, static_cast<int>(n & 255), CURRENTPANE);
+             put(g, x, y, (n & 0x300) == 0 ? static_cast<int>(n & 255) : static_cast<int>((n >> 8) & 255),
+                 PREDICTIONPANE);
+           }
+         for (int d = 0; d < 256; ++d) r.histogram[d] = static_cast<std::uint16_t>(pixelnoise(8, d, 0) % 20000);
+       }},
+  };
+  for (const auto& c : cases) codebothways(c);
+}
+
+TEST(FastPasses, QuadtreeEdges) {
+  std::vector<codingcase> cases = {
+      {"all empty", [](graphics& g, residualstate&, bitwriter&) { flatpanes(g); }},
+      {"every pixel a 13-bit code",
+       [](graphics& g, residualstate&, bitwriter&) {
+         for (int x = 0; x < FRAMESIZE; ++x)
+           for (int y = 0; y < FRAMESIZE; ++y) put(g, x, y, 10 + (x * 192 + y) % 238, CURRENTPANE);
+       }},
+      {"every leaf value",
+       [](graphics& g, residualstate&, bitwriter&) {
+         for (int x = 0; x < FRAMESIZE; ++x)
+           for (int y = 0; y < FRAMESIZE; ++y) put(g, x, y, (x + 3 * y) % 256, CURRENTPANE);
+       }},
+      {"pending bits from before",
+       [](graphics& g, residualstate&, bitwriter& w) {
+         w.bitbuffer = 0xF5;  // the low three are pending, the rest stale
+         w.bitcount = 3;
+         w.bytecount = 70000;
+         residualat(g, 40, 40, 1);
+       }},
+      {"stale bits after a reset",
+       [](graphics& g, residualstate&, bitwriter& w) {
+         w.bitbuffer = 0xA5;
+         residualat(g, 170, 190, 200);
+       }},
+  };
+  for (const auto& c : cases) codebothways(c);
+}
+
+TEST(FastPasses, ASinglePixelAtEveryPointOfABlock) {
+  // Straight into the residual pane: each frame puts one pixel into every
+  // block, each block at another point, until every point has had its turn.
+  constexpr int POINTS = BLOCKSIZE * BLOCKSIZE, BLOCKS = 36;
+  for (int first = 0; first < POINTS; first += BLOCKS) {
+    side literal, fast;
+    for (side* one : {&literal, &fast})
+      for (int b = 0; b < BLOCKS && first + b < POINTS; ++b) {
+        const int at = first + b;
+        put(one->g, b % 6 * BLOCKSIZE + at / BLOCKSIZE, b / 6 * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
+      }
+    codeframe(literal.coding.writer, literal.g, literal.coding.stream);
+    codeframefast(fast.coding.writer, fast.g, fast.coding.stream);
+    SCOPED_TRACE("points from " + std::to_string(first));
+    expectsame(literal, fast);
+  }
+}
+
+TEST(FastPasses, TheLargestBlockAndAnEmptyOne) {
+  side fast;
+  flatpanes(fast.g);
+  for (int x = 0; x < BLOCKSIZE; ++x)
+    for (int y = 0; y < BLOCKSIZE; ++y) residualat(fast.g, x, y, 10 + (x * 32 + y) % 238);
+  codefast(fast);
+  const auto stream = fast.finish().first;
+  ASSERT_EQ(stream.size(), 1835u + 35u);
+  EXPECT_TRUE(std::all_of(stream.begin() + 1835, stream.end(), [](unsigned char b) { return b == 0; }));
+}
+
+// Repair, copy and zoom, and the key frame, over screens full of noise with
+// black pixels sprinkled in: lone ones (filled), pairs (left alone), and
+// all along the pane areas' edges.
+void noisyscreen(graphics& g, int seed) {
+  for (int y = 0; y < SCREENHEIGHT; ++y)
+    for (int x = 0; x < SCREENWIDTH; ++x) {
+      const std::uint32_t n = pixelnoise(seed, x, y);
+      g.pixels[y * SCREENWIDTH + x] = (n & 7) == 0 ? 0 : static_cast<std::uint8_t>(n >> 8);
+    }
+}
+
+TEST(FastPasses, RepairCopyZoomAndKeyFrameOverNoise) {
+  for (int seed = 0; seed < 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    side literal, fast;
+    for (side* one : {&literal, &fast}) noisyscreen(one->g, seed);
+    keyframeliteral(literal);
+    keyframefast(fast);
+    repairliteral(literal);
+    repairfast(fast);
+    ASSERT_TRUE(samescreens(literal, fast));
+    copyandzoomliteral(literal);
+    copyandzoomfast(fast);
+    expectsame(literal, fast);
+  }
+}
+
+TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
+  // The real zoom's bars never reach a frame area; these runs' bars sweep
+  // the upper panes every frame and their counters wrap: the coding stage
+  // in both forms over the same 44 frames.
+  for (const bool watching : {true, false}) {
+    for (const auto pixel : {sparsepixel, shiftingpixel}) {
+      SCOPED_TRACE(watching ? "watched" : "unwatched");
+      side literal(watching), fast(watching);
+      int dotsinframes = 0;  // frames begun with a count whose next dot lands in an upper frame area
+      for (int k = 0; k < 44; ++k) {
+        const auto& counts = literal.coding.residual.histogram;
+        if (std::any_of(counts.begin() + 35, counts.begin() + 227, [](std::uint16_t n) {
+              return (n >= 1379 && n < 5219) || (n >= 8379 && n < 12219) || (n >= 15379 && n < 19219);
+            }))
+          ++dotsinframes;
+        for (side* one : {&literal, &fast})
+          for (int x = 0; x < FRAMESIZE; ++x)
+            for (int y = 0; y < FRAMESIZE; ++y) put(one->g, x, y, pixel(k, x, y), CURRENTPANE);
+        if (k == 0) {
+          keyframeliteral(literal);
+          keyframefast(fast);
+        } else {
+          codeliteral(literal);
+          codefast(fast);
+        }
+        copyandzoomliteral(literal);
+        copyandzoomfast(fast);
+        if (k >= 1) {
+          codingpointC(literal.coding);
+          codingpointC(fast.coding);
+        }
+        ASSERT_TRUE(samescreens(literal, fast)) << "frame " << k;
+      }
+      expectsame(literal, fast);
+      EXPECT_EQ(literal.files.contents(SIZEFILE), fast.files.contents(SIZEFILE));
+      if (pixel == shiftingpixel) {
+        EXPECT_GT(dotsinframes, 10);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zoomqt
