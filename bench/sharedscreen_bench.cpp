@@ -1,60 +1,44 @@
-// Drawing on a shared screen against drawing in private memory: the pixel
-// operations are the same inline stores and loads either way, so the two
-// should run alike. Reports one time per pass; compare the two side by side.
+// What publishing the screen to a file costs a run that nobody watches: the
+// whole zoom in the library, output into memory, once on a private screen
+// and once with a screen file, side by side. Compare the two times; their
+// ratio is the cost of ZOOMQT_SCREEN at full speed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "display/graphics.h"
-#include "display/sharedscreen.h"
+#include "app/programrun.h"
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
 
-// Writes every pixel column by column, as the system's image loops run,
-// then reads them back.
-void drawpass(graphics& g) {
-  unsigned sum = 0;
-  for (std::int16_t x = 0; x < SCREENWIDTH; ++x)
-    for (std::int16_t y = 0; y < SCREENHEIGHT; ++y) putpixel(g, x, y, static_cast<std::uint8_t>(x ^ y));
-  for (std::int16_t x = 0; x < SCREENWIDTH; ++x)
-    for (std::int16_t y = 0; y < SCREENHEIGHT; ++y) sum += getpixel(g, x, y);
-  g.store->changed();
-  benchmark::DoNotOptimize(sum);
-}
-
-void openscreen(graphics& g) {
-  std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(g, "Svga256", [] { return std::int16_t{4}; });
-  initgraph(g, &driver, &mode, "");
-}
-
-void privatescreen(benchmark::State& state) {
-  graphics g;
-  openscreen(g);
-  for (auto _ : state) drawpass(g);
-}
-
-void sharedscreen(benchmark::State& state) {
+void wholerun(benchmark::State& state, bool shared) {
   const std::string path = "/tmp/zoomqt-bench-screen-" + std::to_string(getpid());
-  {
-    graphics g;
-    std::string why;
-    g.store = makesharedscreen(path, &why);
-    if (!g.store) {
-      state.SkipWithError(why.c_str());
-      return;
+  for (auto _ : state) {
+    testkit::memoryfilesystem files;
+    auto run = std::make_unique<zoomrun>();
+    run->coding.files = &files;
+    if (shared) {
+      runsettings settings;
+      settings.screenfile = path;
+      std::string why;
+      if (!preparescreen(*run, settings, &why)) {
+        state.SkipWithError(why.c_str());
+        break;
+      }
     }
-    openscreen(g);
-    for (auto _ : state) drawpass(g);
+    setupscreen(run->screen);
+    benchmark::DoNotOptimize(zoomsequence(*run));
   }
   unlink(path.c_str());
 }
 
-BENCHMARK(privatescreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(sharedscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholerun, privatescreen, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(wholerun, screenfile, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zoomqt

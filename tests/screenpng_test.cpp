@@ -147,6 +147,7 @@ TEST_F(ViewerPng, ScreenFileAsItStands) {
     for (std::int16_t y = 0; y < SCREENHEIGHT; ++y)
       for (std::int16_t x = 0; x < SCREENWIDTH; ++x)
         putpixel(g, x, y, screen.pixels[std::size_t{SCREENWIDTH} * y + x]);
+    g.store->publisher()->progress(progresspoint::frameend);  // what a run does at each frame's end
     EXPECT_EQ(view({"--screen", path, "--png", dir + "/live.png"}), 0) << "while the writer still holds it";
     expectscreen(dir + "/live.png");
   }

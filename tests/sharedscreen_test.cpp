@@ -1,12 +1,20 @@
-// The screen file: what the writer puts there is what a reader finds, the
-// header says what it is, and a second writer cannot take it.
+// The screen file: what the writer publishes is what a reader finds, the
+// header says what it is on any machine, the frame-end screens are kept,
+// requests travel from reader to writer, and neither side can be hurt by a
+// file cut short, a foreign file or a FIFO.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
 
 #include "app/programrun.h"
 #include "display/graphics.h"
@@ -17,17 +25,44 @@
 namespace zoomqt {
 namespace {
 
+namespace fs = std::filesystem;
+
+// Publishes at every point, so that each test says when the file moves.
+sharedscreenoptions everypoint() {
+  sharedscreenoptions o;
+  o.interval = std::chrono::microseconds{0};
+  return o;
+}
+
+// Publishes only when it must: at a frame end, after a palette change, for a
+// waiting pacer, at the end.
+sharedscreenoptions seldom() {
+  sharedscreenoptions o;
+  o.interval = std::chrono::hours{1};
+  return o;
+}
+
+void writebytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void truncateto(const std::string& path, std::uintmax_t size) { fs::resize_file(path, size); }
+
+bool startswith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
 class ScreenFile : public ::testing::Test {
  protected:
   void SetUp() override { path = testkit::freshdirectory("screenfile") + "/screen"; }
-  void TearDown() override { std::filesystem::remove_all(std::filesystem::path(path).parent_path()); }
+  void TearDown() override { fs::remove_all(fs::path(path).parent_path()); }
 
   // A screen opened on the shared store at path.
-  std::unique_ptr<graphics> openshared() {
+  std::unique_ptr<graphics> openshared(const sharedscreenoptions& options = everypoint()) {
     auto g = std::make_unique<graphics>();
     std::string why;
-    g->store = makesharedscreen(path, &why);
+    g->store = makesharedscreen(path, &why, options);
     EXPECT_TRUE(g->store) << why;
+    if (!g->store) return nullptr;
+    g->watcher = g->store->publisher();
     std::int16_t driver = DETECT, mode = 0;
     installuserdriver(*g, "Svga256", [] { return std::int16_t{4}; });
     initgraph(*g, &driver, &mode, "");
@@ -35,92 +70,154 @@ class ScreenFile : public ::testing::Test {
     return g;
   }
 
-  // Draws a picture touching every value and every palette component.
-  static void drawpattern(graphics& g) {
+  // Draws a picture touching every value and every palette component;
+  // seed makes each picture its own.
+  static void drawpattern(graphics& g, int seed = 0) {
     for (std::int16_t k = 0; k < 256; ++k)
-      setrgbpalette(g, k, static_cast<std::int16_t>(k % 64), static_cast<std::int16_t>((k / 4) % 64),
+      setrgbpalette(g, k, static_cast<std::int16_t>((k + seed) % 64), static_cast<std::int16_t>((k / 4) % 64),
                     static_cast<std::int16_t>((255 - k) % 64));
     for (std::int16_t y = 0; y < SCREENHEIGHT; ++y)
-      for (std::int16_t x = 0; x < SCREENWIDTH; ++x) putpixel(g, x, y, static_cast<std::uint8_t>(x * 7 + y * 13));
+      for (std::int16_t x = 0; x < SCREENWIDTH; ++x)
+        putpixel(g, x, y, static_cast<std::uint8_t>(x * 7 + y * 13 + seed));
+  }
+
+  static void expectscreen(const screensnapshot& s, const graphics& g, const std::string& what) {
+    EXPECT_TRUE(std::equal(s.pixels.begin(), s.pixels.end(), g.pixels)) << what;
+    for (int k = 0; k < 256; ++k) {
+      ASSERT_EQ(s.palette[k].red, g.palette[k].red) << what << ", entry " << k;
+      ASSERT_EQ(s.palette[k].green, g.palette[k].green) << what << ", entry " << k;
+      ASSERT_EQ(s.palette[k].blue, g.palette[k].blue) << what << ", entry " << k;
+    }
   }
 
   std::string path;
 };
 
-TEST_F(ScreenFile, ReaderSeesWhatTheWriterDrewAndTheHeaderDescribesIt) {
+TEST_F(ScreenFile, ReaderSeesWhatTheWriterPublishedAndTheHeaderIsLittleEndian) {
   auto g = openshared();
   drawpattern(*g);
+  drawprogress(*g, progresspoint::label);
   screensnapshot s;
   std::string why;
   ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
   EXPECT_EQ(s.state, SCREENDRAWING);
   EXPECT_EQ(s.writerpid, getpid());
-  EXPECT_TRUE(std::equal(s.pixels.begin(), s.pixels.end(), g->pixels));
-  for (int k = 0; k < 256; ++k) {
-    EXPECT_EQ(s.palette[k].red, g->palette[k].red) << k;
-    EXPECT_EQ(s.palette[k].green, g->palette[k].green) << k;
-    EXPECT_EQ(s.palette[k].blue, g->palette[k].blue) << k;
-  }
+  expectscreen(s, *g, "live screen");
 
-  // The fixed layout, byte by byte as a program in another language reads it.
+  // The fixed layout, byte by byte as a program on any machine reads it.
   const std::string bytes = testkit::readtext(path);
   ASSERT_EQ(bytes.size(), SCREENFILESIZE);
+  ASSERT_EQ(bytes.size(), 35573760u);
+  auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
   auto word = [&](std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
+    return std::uint32_t{byte(at)} | std::uint32_t{byte(at + 1)} << 8 | std::uint32_t{byte(at + 2)} << 16 |
+           std::uint32_t{byte(at + 3)} << 24;
   };
   EXPECT_EQ(bytes.substr(0, 8), "ZQSCREEN");
-  EXPECT_EQ(word(8), 1u);
+  EXPECT_EQ(word(8), 2u);
   EXPECT_EQ(word(12), 4096u);
   EXPECT_EQ(word(16), 1024u);
+  EXPECT_EQ(byte(16), 0x00);
+  EXPECT_EQ(byte(17), 0x04) << "1024, least significant byte first";
   EXPECT_EQ(word(20), 768u);
-  EXPECT_EQ(static_cast<std::uint8_t>(bytes[40 + 3 * 5 + 0]), g->palette[5].red);
-  EXPECT_EQ(static_cast<std::uint8_t>(bytes[40 + 3 * 5 + 2]), g->palette[5].blue);
-  EXPECT_EQ(static_cast<std::uint8_t>(bytes[4096 + 3 * SCREENWIDTH + 2]), getpixel(*g, 2, 3));
+  EXPECT_EQ(word(24), 1u);
+  EXPECT_EQ(word(28), static_cast<std::uint32_t>(getpid()));
+  EXPECT_EQ(word(32) | std::uint64_t{word(36)} << 32, s.generation);
+  EXPECT_EQ(word(808), 0u) << "no frame finished yet";
+  EXPECT_EQ(word(812), 790528u);
+  EXPECT_EQ(word(816), 790528u);
+  EXPECT_EQ(word(820), 44u);
+  EXPECT_EQ(word(1024), 0u) << "request: run";
+  EXPECT_EQ(byte(40 + 3 * 5 + 0), g->palette[5].red);
+  EXPECT_EQ(byte(40 + 3 * 5 + 2), g->palette[5].blue);
+  EXPECT_EQ(byte(4096 + 3 * SCREENWIDTH + 2), getpixel(*g, 2, 3));
 }
 
-TEST_F(ScreenFile, EachChangeMovesTheGenerationAndTheEndIsMarked) {
-  auto g = openshared();
+TEST_F(ScreenFile, PublicationsMoveTheGenerationByWholeCopies) {
+  auto g = openshared(seldom());
   screenreader reader;
   std::string why;
   ASSERT_TRUE(reader.open(path, &why)) << why;
+  drawprogress(*g, progresspoint::label);  // the fresh palette goes out
   const std::uint64_t before = reader.generation();
-  setrgbpalette(*g, 7, 1, 2, 3);
-  EXPECT_EQ(reader.generation(), before + 1);
-  g->store->changed();
-  EXPECT_EQ(reader.generation(), before + 2);
+  EXPECT_EQ(before % 2, 0u) << "even: no copy under way";
+
   putpixel(*g, 10, 20, 99);
-  EXPECT_EQ(reader.state(), SCREENDRAWING);
-  g.reset();  // the program ends
-  EXPECT_EQ(reader.state(), SCREENENDED);
-  EXPECT_GT(reader.generation(), before + 2);
+  drawprogress(*g, progresspoint::rendercolumn);
+  EXPECT_EQ(reader.generation(), before) << "a point that needs no publication makes none";
   screensnapshot s;
-  reader.snapshot(s);
+  EXPECT_TRUE(reader.snapshot(s));
+  EXPECT_EQ(s.pixels[20 * SCREENWIDTH + 10], 0) << "the run's screen is its own until published";
+
+  setrgbpalette(*g, 7, 1, 2, 3);
+  EXPECT_EQ(reader.generation(), before) << "a palette change goes out at the next point";
+  drawprogress(*g, progresspoint::rendercolumn);
+  EXPECT_EQ(reader.generation(), before + 2);
+  EXPECT_TRUE(reader.snapshot(s));
   EXPECT_EQ(s.pixels[20 * SCREENWIDTH + 10], 99);
   EXPECT_EQ(s.palette[7].green, 2);
+
+  putpixel(*g, 11, 20, 98);
+  g.reset();  // the program ends
+  EXPECT_EQ(reader.state(), SCREENENDED);
+  EXPECT_EQ(reader.generation(), before + 4);
+  EXPECT_TRUE(reader.snapshot(s));
+  EXPECT_EQ(s.pixels[20 * SCREENWIDTH + 11], 98) << "the last state goes out at the end";
+}
+
+// A reader copying while the writer publishes: a copy it calls whole is one
+// publication, never two mixed.
+TEST_F(ScreenFile, AWholeCopyIsNeverTwoPublicationsMixed) {
+  auto g = openshared();
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int k = 0; k < 400; ++k) {
+      const auto value = static_cast<std::uint8_t>(k % 64);
+      setrgbpalette(*g, 3, value, value, value);
+      std::fill_n(g->pixels, SCREENPIXELCOUNT, value);
+      drawprogress(*g, progresspoint::rendercolumn);
+    }
+    done = true;
+  });
+  screenreader reader;
+  std::string why;
+  ASSERT_TRUE(reader.open(path, &why)) << why;
+  int whole = 0, mixed = 0;
+  screensnapshot s;
+  while (!done) {
+    if (!reader.snapshot(s)) continue;
+    ++whole;
+    const std::uint8_t value = s.pixels[0];
+    const bool one = std::all_of(s.pixels.begin(), s.pixels.end(), [&](std::uint8_t p) { return p == value; }) &&
+                     s.palette[3].red == value;
+    if (!one) ++mixed;
+  }
+  writer.join();
+  EXPECT_GT(whole, 0);
+  EXPECT_EQ(mixed, 0) << "of " << whole << " copies taken as whole";
 }
 
 TEST_F(ScreenFile, GenerationNeverGoesBackAcrossWriters) {
   auto g = openshared();
-  drawpattern(*g);
+  for (int k = 0; k < 5; ++k) drawprogress(*g, progresspoint::label);
   screenreader reader;
   std::string why;
   ASSERT_TRUE(reader.open(path, &why)) << why;
   g.reset();
   const std::uint64_t ended = reader.generation();
-  EXPECT_GT(ended, 256u) << "each palette entry set moved it";
+  EXPECT_GE(ended, 12u) << "each publication moved it";
   std::string reason;
   auto next = makesharedscreen(path, &reason);
   ASSERT_TRUE(next) << reason;
   EXPECT_GT(reader.generation(), ended);
+  EXPECT_EQ(reader.generation() % 2, 0u);
   EXPECT_EQ(reader.state(), SCREENDRAWING);
 }
 
 TEST_F(ScreenFile, LastStateStaysInTheFileAfterTheWriterEnds) {
-  auto g = openshared();
+  auto g = openshared(seldom());
   drawpattern(*g);
-  const std::vector<std::uint8_t> drawn(g->pixels, g->pixels + SCREENWIDTH * SCREENHEIGHT);
+  const std::vector<std::uint8_t> drawn(g->pixels, g->pixels + SCREENPIXELCOUNT);
   g.reset();
   screensnapshot s;
   std::string why;
@@ -132,6 +229,7 @@ TEST_F(ScreenFile, LastStateStaysInTheFileAfterTheWriterEnds) {
 TEST_F(ScreenFile, SecondWriterIsRefusedAndTouchesNothing) {
   auto g = openshared();
   drawpattern(*g);
+  drawprogress(*g, progresspoint::label);
   const std::string before = testkit::readtext(path);
   std::string why;
   EXPECT_FALSE(makesharedscreen(path, &why));
@@ -141,31 +239,280 @@ TEST_F(ScreenFile, SecondWriterIsRefusedAndTouchesNothing) {
   EXPECT_TRUE(makesharedscreen(path, &why)) << "the lock is released when the writer ends";
 }
 
-TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFile) {
+TEST_F(ScreenFile, FrameEndScreensAreKeptOnePerFrame) {
+  auto g = openshared(seldom());
+  screenreader reader;
+  std::string why;
+  ASSERT_TRUE(reader.open(path, &why)) << why;
+  std::vector<screensnapshot> kept(3);
+  for (int k = 0; k < 3; ++k) {
+    drawpattern(*g, 11 * k + 1);
+    drawprogress(*g, progresspoint::frameend);
+    EXPECT_EQ(reader.finishedframes(), k + 1);
+    ASSERT_TRUE(reader.framesnapshot(k, kept[k])) << k;
+    expectscreen(kept[k], *g, "frame " + std::to_string(k));
+    screensnapshot next;
+    EXPECT_FALSE(reader.framesnapshot(k + 1, next)) << "frame " << k + 1 << " has not finished";
+  }
+  for (int k = 0; k < 3; ++k) {
+    screensnapshot again;
+    ASSERT_TRUE(reader.framesnapshot(k, again));
+    EXPECT_EQ(again.pixels, kept[k].pixels) << "slot " << k << " stays as its frame left it";
+  }
+  screensnapshot none;
+  EXPECT_FALSE(reader.framesnapshot(-1, none));
+  EXPECT_FALSE(reader.framesnapshot(44, none));
+
+  // A new writer on the file: the old run's slots are not its frames, even
+  // where a count says so.
+  g.reset();
+  auto next = openshared(seldom());
+  EXPECT_EQ(reader.finishedframes(), 0);
+  {
+    screenfilehandle h;
+    ASSERT_TRUE(h.openreader(path, true, &why)) << why;
+    std::uint8_t three[4];
+    putle32(three, 3);
+    ASSERT_TRUE(h.writeat(screenfield::finishedframes, three, 4, &why)) << why;
+  }
+  EXPECT_FALSE(reader.framesnapshot(0, none)) << "a slot stamped by another run";
+  EXPECT_FALSE(reader.failed());
+}
+
+TEST_F(ScreenFile, RequestsTravelFromReaderToWriterAndAPacerThatHoldsTheRunSeesItsPointPublished) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours{1};
+  sharedscreenoptions options;
+  options.interval = std::chrono::milliseconds{4};
+  options.now = [&now] { return now; };
+  auto g = openshared(options);
+  screenreader reader;
+  std::string why;
+  ASSERT_TRUE(reader.open(path, &why)) << why;
+  EXPECT_EQ(g->store->request(), PACERUN);
+
+  struct requestcase {
+    std::uint32_t sent;
+    std::chrono::milliseconds waited;  // from the point to the pacer's question
+    bool publishes;                    // the picture of the point is out
+  } cases[] = {
+      {PACEPAUSE, std::chrono::milliseconds{0}, true},       // held: at once
+      {PACERUN, std::chrono::milliseconds{1}, false},        // a short wait shows the point before
+      {PACERUN, std::chrono::milliseconds{5}, true},         // a longer one shows this point
+      {PACEFULLSPEED, std::chrono::milliseconds{1}, false},  // no wait at all
+  };
+  std::uint8_t colour = 1;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(reader.sendrequest(c.sent, &why)) << why;
+    EXPECT_EQ(reader.request(), c.sent);
+    setrgbpalette(*g, 1, 2, 3, static_cast<std::int16_t>(colour));
+    drawprogress(*g, progresspoint::rendercolumn);  // published: the palette changed
+    putpixel(*g, 5, 5, colour);
+    drawprogress(*g, progresspoint::rendercolumn);  // too soon to publish again
+    now += c.waited;
+    EXPECT_EQ(g->store->request(), c.sent);
+    screensnapshot s;
+    ASSERT_TRUE(reader.snapshot(s));
+    EXPECT_EQ(s.pixels[5 * SCREENWIDTH + 5] == colour, c.publishes) << "request " << c.sent << ", waited "
+                                                                       << c.waited.count() << " ms";
+    ++colour;
+  }
+
+  // Held at one point, the pacer asks again and again: the file stays still.
+  ASSERT_TRUE(reader.sendrequest(PACEPAUSE, &why)) << why;
+  putpixel(*g, 6, 6, 1);
+  drawprogress(*g, progresspoint::rendercolumn);
+  EXPECT_EQ(g->store->request(), PACEPAUSE);
+  const std::uint64_t held = reader.generation();
+  for (int poll = 0; poll < 3; ++poll) {
+    now += std::chrono::milliseconds{20};
+    EXPECT_EQ(g->store->request(), PACEPAUSE);
+  }
+  EXPECT_EQ(reader.generation(), held) << "nothing new to publish while held";
+
+  // A request that is none of the three is taken as run.
+  ASSERT_TRUE(reader.sendrequest(77, &why)) << why;
+  EXPECT_EQ(g->store->request(), PACERUN);
+
+  ASSERT_TRUE(reader.sendrequest(PACEPAUSE, &why)) << why;
+  g.reset();
+  auto next = openshared();
+  EXPECT_EQ(next->store->request(), PACERUN) << "a new writer starts without an old pause";
+}
+
+TEST_F(ScreenFile, WriterTakesOnlyANewAnEmptyOrAScreenFileAndLeavesAnythingElseAsItWas) {
+  std::mt19937 random(5);
+  std::string document(2 << 20, '\0');
+  for (char& c : document) c = static_cast<char>(random());
+  std::string version1 = std::string("ZQSCREEN") + std::string("\x01\0\0\0", 4) + std::string(790516, '\0');
+  struct takecase {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool taken;
+  } cases[] = {
+      {"nothing there", [](const std::string&) {}, true},
+      {"an empty file", [](const std::string& p) { writebytes(p, ""); }, true},
+      {"a screen file of format 1", [&](const std::string& p) { writebytes(p, version1); }, true},
+      {"a document", [&](const std::string& p) { writebytes(p, document); }, false},
+      {"a few bytes of the magic", [](const std::string& p) { writebytes(p, "ZQSCR"); }, false},
+      {"a directory", [](const std::string& p) { fs::create_directory(p); }, false},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path);
+    c.make(path);
+    const bool existed = fs::exists(fs::symlink_status(path));
+    const bool regular = fs::is_regular_file(fs::symlink_status(path));
+    const std::string before = regular ? testkit::readtext(path) : "";
+    std::string why;
+    auto store = makesharedscreen(path, &why);
+    EXPECT_EQ(store != nullptr, c.taken) << c.what << ": " << why;
+    if (c.taken) continue;
+    EXPECT_FALSE(why.empty()) << c.what;
+    EXPECT_EQ(why.find('\n'), std::string::npos) << c.what;
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), existed) << c.what;
+    if (regular) {
+      EXPECT_EQ(testkit::readtext(path), before) << c.what << " left byte for byte";
+    }
+  }
+  fs::remove_all(path);
+}
+
+// A full disk at set-up: nothing this program made is left behind, and an
+// earlier screen file keeps its size and bytes.
+TEST_F(ScreenFile, FullDiskAtSetUpLeavesNoFileAndAnEarlierScreenAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  const std::string disk = fs::path(path).parent_path() / "small";
+  fs::create_directory(disk);
+  if (mount("zoomqt-test", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct unmount {
+    std::string at;
+    ~unmount() { umount(at.c_str()); }
+  } mounted{disk};
+  const std::string screen = disk + "/screen";
+  std::string why;
+  EXPECT_FALSE(makesharedscreen(screen, &why));
+  EXPECT_NE(why.find("space"), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(screen)) << "the file it created is removed";
+
+  const std::string version1 = std::string("ZQSCREEN") + std::string("\x01\0\0\0", 4) + std::string(790516, '\7');
+  writebytes(screen, version1);
+  EXPECT_FALSE(makesharedscreen(screen, &why));
+  EXPECT_EQ(testkit::readtext(screen), version1) << "an earlier screen file keeps its size and bytes";
+}
+
+TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFileOfThisFormat) {
   auto g = openshared();
+  drawprogress(*g, progresspoint::label);
   g.reset();
   const std::string good = testkit::readtext(path);
   struct corruption {
     const char* what;
-    std::size_t at;  // byte changed, or the length kept when cut
-    bool cut;
+    std::function<void(std::string&)> spoil;
+    const char* says;  // how the reason starts
   } cases[] = {
-      {"magic", 0, false},  {"version", 8, false}, {"pixel offset", 12, false}, {"width", 16, false},
-      {"height", 20, false}, {"short file", SCREENFILESIZE - 1, true}, {"empty file", 0, true},
+      {"magic", [](std::string& b) { b[0] = 'X'; }, "not a zoomqt screen file"},
+      {"empty file", [](std::string& b) { b.clear(); }, "not a zoomqt screen file"},
+      {"format 1", [](std::string& b) { b[8] = 1; }, "screen file format 1 is not supported, this reader needs 2"},
+      {"format 3", [](std::string& b) { b[8] = 3; }, "screen file format 3 is not supported"},
+      {"format 2 written big-endian", [](std::string& b) { b[8] = 0, b[11] = 2; }, "screen file format 33554432"},
+      {"pixel offset", [](std::string& b) { b[13] ^= 1; }, "damaged"},
+      {"width", [](std::string& b) { b[17] ^= 1; }, "damaged"},
+      {"height", [](std::string& b) { b[21] ^= 1; }, "damaged"},
+      {"slot count", [](std::string& b) { b[820] = 45; }, "damaged"},
+      {"finished frames above 44", [](std::string& b) { b[808] = 45; }, "damaged"},
+      {"palette red 64", [](std::string& b) { b[40 + 3 * 9] = 64; }, "damaged: palette entry 9"},
+      {"palette blue 255", [](std::string& b) { b[40 + 3 * 255 + 2] = '\xff'; }, "damaged: palette entry 255"},
+      {"one byte short", [](std::string& b) { b.pop_back(); }, "cut short"},
+      {"only the header's start", [](std::string& b) { b.resize(100); }, "cut short"},
+      {"only the magic and version", [](std::string& b) { b.resize(12); }, "cut short"},
+      {"only the header", [](std::string& b) { b.resize(4096); }, "cut short"},
   };
   for (const auto& c : cases) {
-    std::string bad = c.cut ? good.substr(0, c.at) : good;
-    if (!c.cut) bad[c.at] = static_cast<char>(bad[c.at] ^ 0x40);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+    std::string bad = good;
+    c.spoil(bad);
+    writebytes(path, bad);
+    std::string why;
+    screensnapshot s;
+    EXPECT_FALSE(readscreenfile(path, s, &why)) << c.what;
+    EXPECT_TRUE(startswith(why, c.says)) << c.what << ": " << why;
+  }
+  const std::string dir = fs::path(path).parent_path().string();
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  struct notafile {
+    std::string name;
+    const char* says;
+  } others[] = {{dir + "/missing", "No such file"}, {dir, "not a regular file"}, {dir + "/fifo", "not a regular file"}};
+  for (const auto& o : others) {
     screenreader reader;
     std::string why;
-    EXPECT_FALSE(reader.open(path, &why)) << c.what;
-    EXPECT_FALSE(why.empty()) << c.what;
+    EXPECT_FALSE(reader.open(o.name, &why)) << o.name;  // a FIFO without a writer would block a plain open
+    EXPECT_TRUE(startswith(why, o.says)) << o.name << ": " << why;
   }
-  screenreader reader;
+}
+
+TEST_F(ScreenFile, ReaderOfAFileCutShortUnderItSaysSo) {
+  auto g = openshared();
+  drawpattern(*g);
+  drawprogress(*g, progresspoint::frameend);
+  g.reset();
+  const std::string whole = testkit::readtext(path);
+  for (const std::uintmax_t size : {std::uintmax_t{0}, std::uintmax_t{1000}, SCREENFILESIZE - 1}) {
+    writebytes(path, whole);
+    ASSERT_EQ(fs::file_size(path), SCREENFILESIZE);
+    screenreader reader;
+    std::string why;
+    ASSERT_TRUE(reader.open(path, &why)) << why;
+    const std::uint64_t generation = reader.generation();
+    screensnapshot s;
+    ASSERT_TRUE(reader.snapshot(s));
+    truncateto(path, size);
+    EXPECT_FALSE(reader.snapshot(s)) << size;
+    EXPECT_TRUE(reader.failed()) << size;
+    EXPECT_TRUE(startswith(reader.failure(), "cut short")) << size << ": " << reader.failure();
+    EXPECT_EQ(reader.generation(), generation) << "the last value known";
+    EXPECT_EQ(reader.state(), SCREENENDED) << "the last value known";
+    EXPECT_FALSE(reader.framesnapshot(0, s));
+    EXPECT_FALSE(reader.sendrequest(PACEPAUSE, &why));
+    EXPECT_TRUE(startswith(why, "cut short")) << why;
+    EXPECT_EQ(fs::file_size(path), size) << "a request never lengthens the file";
+  }
+  // A file cut short and grown back has a hole where its header was.
+  truncateto(path, 0);
+  truncateto(path, SCREENFILESIZE);
+  screensnapshot s;
   std::string why;
-  EXPECT_FALSE(reader.open(path + ".missing", &why));
-  EXPECT_FALSE(reader.open(std::filesystem::path(path).parent_path().string(), &why)) << "a directory";
+  EXPECT_FALSE(readscreenfile(path, s, &why));
+}
+
+TEST_F(ScreenFile, WriterWhoseFileIsCutShortGoesOnWithoutItAndSaysSoOnce) {
+  struct cutcase {
+    const char* what;
+    std::uintmax_t size;
+    bool growback;  // cut while the writer wrote past the new end
+  } cases[] = {{"cut to nothing", 0, false}, {"cut in the slots", 2000000, false}, {"cut and grown back", 0, true}};
+  for (const auto& c : cases) {
+    fs::remove_all(path);
+    auto g = openshared();
+    drawpattern(*g);
+    drawprogress(*g, progresspoint::frameend);
+    truncateto(path, c.size);
+    if (c.growback) truncateto(path, SCREENFILESIZE);
+    const std::string left = testkit::readtext(path);
+    ::testing::internal::CaptureStderr();
+    for (int k = 1; k < 5; ++k) {
+      drawpattern(*g, k);
+      drawprogress(*g, progresspoint::rendercolumn);
+      drawprogress(*g, progresspoint::frameend);
+      EXPECT_EQ(g->store->request(), PACERUN) << c.what;
+    }
+    const std::vector<std::uint8_t> drawn(g->pixels, g->pixels + SCREENPIXELCOUNT);
+    g.reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "zoomqt: screen file " + path + " was cut short; the run goes on without it\n") << c.what;
+    EXPECT_EQ(testkit::readtext(path), left) << c.what << ": the file is never touched again";
+    EXPECT_EQ(drawn[SCREENWIDTH + 1], static_cast<std::uint8_t>(7 + 13 + 4)) << "the run's own screen goes on";
+  }
 }
 
 // Only the programs that draw a run read the variable; their set-up puts the
@@ -198,15 +545,48 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
   zoomrun run;
   ASSERT_TRUE(preparescreen(run, settings, &why)) << why;
   unsetenv(SCREENVARIABLE);
+  ASSERT_NE(run.screen.watcher, nullptr);
+  EXPECT_EQ(run.screen.watcher, run.screen.store->publisher()) << "the store publishes at the run's points";
   installuserdriver(run.screen, "Svga256", [] { return std::int16_t{4}; });
   driver = DETECT;
   initgraph(run.screen, &driver, &mode, "");
   ASSERT_TRUE(run.screen.open);
   putpixel(run.screen, 1, 1, 42);
+  drawprogress(run.screen, progresspoint::frameend);
   screensnapshot s;
   ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
   EXPECT_EQ(s.pixels[SCREENWIDTH + 1], 42);
-  std::filesystem::remove_all(dir);
+  fs::remove_all(dir);
+}
+
+// The screen file must not be one of the files the run writes, under any
+// name; the files are left as they were.
+TEST(ScreenVariable, AnOutputFileIsRefusedAsTheScreenFile) {
+  const std::string dir = testkit::freshdirectory("outputs");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  writebytes("ZOOMQT.005", "stream");
+  fs::create_hard_link("ZOOMQT.005", "linked");
+  fs::create_symlink("ZOOMQT.005", "pointer");
+  for (const std::string& name : std::vector<std::string>{"ZOOMQT.005", "./ZOOMQT.006", dir + "/ZOOMQT.007", "linked", "pointer",
+                                 "../" + fs::path(dir).filename().string() + "/ZOOMQT.005"}) {
+    runsettings settings;
+    settings.screenfile = name;
+    zoomrun run;
+    std::string why;
+    EXPECT_FALSE(preparescreen(run, settings, &why)) << name;
+    EXPECT_EQ(why, "screen file " + name + ": is one of the run's output files") << name;
+  }
+  EXPECT_EQ(testkit::readtext("ZOOMQT.005"), "stream");
+  EXPECT_FALSE(fs::exists("ZOOMQT.006"));
+  EXPECT_FALSE(fs::exists("ZOOMQT.007"));
+  runsettings elsewhere;
+  elsewhere.screenfile = "ZOOMQT.008";
+  zoomrun run;
+  std::string why;
+  EXPECT_TRUE(preparescreen(run, elsewhere, &why)) << why;
+  fs::current_path(before);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -105,6 +105,6 @@ echo "== the writer's run time with a viewer watching / without"
 scripts/bench-view --runs "${VIEW_BENCH_RUNS:-3}"
 
 if [[ -x $build/bench/sharedscreen_bench ]]; then
-  echo "== pixel drawing on a shared screen / in private memory"
+  echo "== a whole run with a screen file / without"
   "$build/bench/sharedscreen_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 fi

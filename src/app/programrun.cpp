@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/setupscreen.h"
 #include "app/stopsignals.h"
@@ -17,15 +19,40 @@ bool readrunsettings(runsettings& settings, std::string* /*why*/) {
   return true;
 }
 
-bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why) {
+namespace {
+
+// The screen file must not be one of the files the run writes, by name or
+// by being the same file under another name.
+bool isoutputfile(const std::string& screenfile) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path screen = fs::weakly_canonical(fs::absolute(screenfile, error), error);
+  for (const char* name : {STREAMFILE, KEYFRAMEFILE, SIZEFILE}) {
+    std::error_code e;
+    if (!error && screen == fs::weakly_canonical(fs::absolute(name, e), e) && !e) return true;
+    if (fs::equivalent(screenfile, name, e) && !e) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program) {
   if (settings.screenfile.empty()) return true;
+  if (isoutputfile(settings.screenfile)) {
+    *why = "screen file " + settings.screenfile + ": is one of the run's output files";
+    return false;
+  }
   std::string reason;
-  std::unique_ptr<screenstore> store = makesharedscreen(settings.screenfile, &reason);
+  sharedscreenoptions options;
+  options.program = program;
+  std::unique_ptr<screenstore> store = makesharedscreen(settings.screenfile, &reason, options);
   if (!store) {
     *why = "screen file " + settings.screenfile + ": " + reason;
     return false;
   }
   run.screen.store = std::move(store);
+  run.screen.watcher = run.screen.store->publisher();
   return true;
 }
 
@@ -36,7 +63,7 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   const stopsignals interrupted(run.coding.pending);
   run.form = form;
   std::string why;
-  if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why)) {
+  if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program)) {
     std::fprintf(stderr, "%s: %s\n", program, why.c_str());
     return 255;
   }

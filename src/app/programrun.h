@@ -21,9 +21,12 @@ struct runsettings {
 // reason when one of them cannot be used.
 bool readrunsettings(runsettings& settings, std::string* why);
 
-// Puts the run's screen where the settings say, before set-up opens it.
-// Answers false with a one-line reason when it cannot be had.
-bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why);
+// Puts the run's screen where the settings say, before set-up opens it, and
+// makes the store's publisher the screen's watcher. Answers false with a
+// one-line reason when it cannot be had, or when the file named is one of
+// the run's output files. program names the teller of the one line said
+// if the file is lost during the run.
+bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program = "zoomqt");
 
 // The whole program: settings, screen, set-up and the first framecount
 // frames. Answers the exit status; a setting or screen file that cannot be

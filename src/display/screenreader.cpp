@@ -1,80 +1,177 @@
 // Reading a shared screen.
 #include "display/screenreader.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace zoomqt {
 
-screenreader::~screenreader() {
-  if (map != nullptr) munmap(map, SCREENFILESIZE);
+namespace {
+
+std::string cutshort(std::uint64_t size) {
+  return "cut short: the file has " + std::to_string(size) + " bytes, a screen file has " +
+         std::to_string(SCREENFILESIZE);
 }
 
-bool screenreader::open(const std::string& path, std::string* why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::strerror(errno);
+}  // namespace
+
+void screenreader::fail(std::string why) const {
+  if (problem.empty()) problem = std::move(why);
+}
+
+bool screenreader::readall(std::uint64_t offset, void* into, std::size_t count) const {
+  if (failed()) return false;
+  std::string why;
+  const auto got = file.readat(offset, into, count, &why);
+  if (!got) fail(why);
+  else if (*got != count) fail(cutshort(file.size().value_or(0)));
+  return !failed();
+}
+
+bool screenreader::readheader(screenheader& h) const {
+  std::array<std::uint8_t, SCREENHEADERSIZE> bytes;
+  std::string why;
+  if (!readall(0, bytes.data(), bytes.size())) return false;
+  // Cut anywhere, even among frames not read now, the file is no longer
+  // one the writer can keep.
+  if (const std::uint64_t size = file.size().value_or(0); size < SCREENFILESIZE) {
+    fail(cutshort(size));
     return false;
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(SCREENFILESIZE)) {
-    close(fd);
+  if (!decodeheader(bytes.data(), h, &why)) {
+    fail(why);
+    return false;
+  }
+  lastgeneration = h.generation;
+  laststate = h.state;
+  return true;
+}
+
+bool screenreader::open(const std::string& name, std::string* why) {
+  screenfilehandle f;
+  if (!f.openreader(name, false, why)) return false;
+  std::array<std::uint8_t, SCREENHEADERSIZE> bytes{};
+  const auto got = f.readat(0, bytes.data(), bytes.size(), why);
+  if (!got) return false;
+  if (!hasscreenmagic(bytes.data(), *got)) {
     *why = "not a zoomqt screen file";
     return false;
   }
-  // Read-only pages, shared: what the writer stores shows here at once.
-  void* m = mmap(nullptr, SCREENFILESIZE, PROT_READ, MAP_SHARED, fd, 0);
-  const int error = errno;
-  close(fd);
-  if (m == MAP_FAILED) {
-    *why = std::strerror(error);
+  const std::uint64_t size = f.size().value_or(0);
+  screenheader h;
+  if (*got < screenfield::pixeloffset) {
+    *why = cutshort(size);
     return false;
   }
-  const auto& h = *static_cast<const screenheader*>(m);
-  if (std::memcmp(h.magic, SCREENMAGIC, sizeof h.magic) != 0) {
-    munmap(m, SCREENFILESIZE);
-    *why = "not a zoomqt screen file";
+  if (!decodeheader(bytes.data(), h, why)) {
+    // The version is read before anything else; the rest of a header cut
+    // short is zeros.
+    if (*got < SCREENHEADERSIZE && getle32(bytes.data() + screenfield::version) == SCREENVERSION) *why = cutshort(size);
     return false;
   }
-  std::atomic_thread_fence(std::memory_order_acquire);
-  if (h.version != SCREENVERSION || h.pixeloffset != SCREENPIXELOFFSET || h.width != SCREENWIDTH ||
-      h.height != SCREENHEIGHT) {
-    munmap(m, SCREENFILESIZE);
-    *why = "unsupported screen file version or size";
+  if (size < SCREENFILESIZE) {
+    *why = cutshort(size);
     return false;
   }
-  if (map != nullptr) munmap(map, SCREENFILESIZE);
-  map = static_cast<std::uint8_t*>(m);
+  file = std::move(f);
+  path = name;
+  problem.clear();
+  lastgeneration = h.generation;
+  laststate = h.state;
   return true;
 }
 
 std::uint64_t screenreader::generation() const {
-  return generationof(header()).load(std::memory_order_acquire);
+  std::uint8_t word[8];
+  if (readall(screenfield::generation, word, sizeof word)) lastgeneration = getle64(word);
+  return lastgeneration;
 }
 
-std::uint32_t screenreader::state() const { return stateof(header()).load(std::memory_order_acquire); }
+std::uint32_t screenreader::state() const {
+  std::uint8_t word[4];
+  if (readall(screenfield::state, word, sizeof word)) laststate = getle32(word);
+  return laststate;
+}
 
 bool screenreader::snapshot(screensnapshot& out) const {
-  const std::uint64_t before = generation();
-  out.state = state();
-  out.writerpid = header().writerpid;
-  std::memcpy(out.palette.data(), header().palette, sizeof header().palette);
-  std::memcpy(out.pixels.data(), map + SCREENPIXELOFFSET, out.pixels.size());
-  std::atomic_thread_fence(std::memory_order_acquire);
+  screenheader h;
+  if (!readheader(h) || !readall(SCREENPIXELOFFSET, out.pixels.data(), out.pixels.size())) return false;
+  out.state = h.state;
+  out.writerpid = h.writerpid;
+  out.palette = h.palette;
   out.generation = generation();
-  return out.generation == before;
+  return !failed() && out.generation == h.generation && h.generation % 2 == 0;
+}
+
+int screenreader::finishedframes() const {
+  screenheader h;
+  return readheader(h) ? static_cast<int>(h.finishedframes) : 0;
+}
+
+bool screenreader::framesnapshot(int k, screensnapshot& out) const {
+  screenheader h;
+  if (k < 0 || k >= SCREENFRAMES || !readheader(h) || k >= static_cast<int>(h.finishedframes)) return false;
+  const std::size_t slot = slotat(k);
+  std::uint8_t stamp[8];
+  std::uint8_t palettebytes[SCREENPALETTEBYTES];
+  if (!readall(slot + screenfield::slotstamp, stamp, sizeof stamp) || getle64(stamp) != h.run) return false;
+  if (!readall(slot + screenfield::slotpalette, palettebytes, sizeof palettebytes) ||
+      !readall(slot + screenfield::slotpixels, out.pixels.data(), out.pixels.size()))
+    return false;
+  std::string why;
+  if (!decodepalette(palettebytes, out.palette.data(), &why)) {
+    fail(why);
+    return false;
+  }
+  // Whole when neither the slot nor the run moved meanwhile: a writer
+  // taking the file over rewrites its slots under a new run.
+  std::uint8_t run[8];
+  if (!readall(slot + screenfield::slotstamp, stamp, sizeof stamp) ||
+      !readall(screenfield::run, run, sizeof run) || getle64(stamp) != h.run || getle64(run) != h.run)
+    return false;
+  out.state = h.state;
+  out.writerpid = h.writerpid;
+  out.generation = h.generation;
+  return true;
+}
+
+std::uint32_t screenreader::request() const {
+  std::uint8_t word[4];
+  return readall(screenfield::request, word, sizeof word) ? getle32(word) : PACERUN;
+}
+
+bool screenreader::sendrequest(std::uint32_t request, std::string* why) {
+  if (failed()) {
+    *why = problem;
+    return false;
+  }
+  // A handle of its own for the one write, checked again: a request never
+  // lengthens a file cut short, and never lands in a file that is not a
+  // screen file of this format.
+  screenfilehandle writer;
+  if (!writer.openreader(path, true, why)) return false;
+  std::array<std::uint8_t, SCREENHEADERSIZE> bytes{};
+  const auto got = writer.readat(0, bytes.data(), bytes.size(), why);
+  if (!got) return false;
+  const std::uint64_t size = writer.size().value_or(0);
+  screenheader h;
+  if (*got < SCREENHEADERSIZE || size < SCREENFILESIZE) {
+    *why = cutshort(size);
+    return false;
+  }
+  if (!decodeheader(bytes.data(), h, why)) return false;
+  std::uint8_t word[4];
+  putle32(word, request);
+  return writer.writeat(screenfield::request, word, sizeof word, why);
 }
 
 bool readscreenfile(const std::string& path, screensnapshot& out, std::string* why) {
   screenreader reader;
   if (!reader.open(path, why)) return false;
-  for (int attempt = 0; attempt < 8; ++attempt)
+  for (int attempt = 0; attempt < 8; ++attempt) {
     if (reader.snapshot(out)) return true;
+    if (reader.failed()) {
+      *why = reader.failure();
+      return false;
+    }
+  }
   return true;  // still moving: the last copy is the screen as it stands
 }
 

@@ -1,5 +1,7 @@
-// The shared screen's reader side: maps a screen file read-only, takes no
-// lock and never writes, so a watcher can neither stop nor slow the writer.
+// The shared screen's reader side: reads a screen file with pread, takes no
+// lock and writes nothing but the request word, so a watcher can neither
+// stop nor slow the writer, and a file cut short under it makes a reason,
+// never a fault.
 #pragma once
 
 #include <array>
@@ -7,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "display/screenfileio.h"
 #include "display/sharedscreen.h"
 
 namespace zoomqt {
 
 // One copy of a screen as it stood.
 struct screensnapshot {
-  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{SCREENWIDTH} * SCREENHEIGHT, 0);
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(SCREENPIXELCOUNT, 0);
   std::array<rgb, 256> palette{};
   std::uint32_t state = SCREENSETTINGUP;
   std::int32_t writerpid = 0;
@@ -22,30 +25,52 @@ struct screensnapshot {
 
 class screenreader {
  public:
-  screenreader() = default;
-  screenreader(const screenreader&) = delete;
-  screenreader& operator=(const screenreader&) = delete;
-  ~screenreader();
-
-  // Maps the file if it is a screen file of this format; otherwise answers
+  // Opens the file if it is a screen file of this format; otherwise answers
   // false with the reason in *why. A file still empty, or without its magic
-  // yet, is reported as not a screen file: a caller waiting for a writer to
-  // set it up may ask again.
+  // yet, is reported as "not a zoomqt screen file": a caller waiting for a
+  // writer to set it up may ask again. A screen file shorter than its
+  // format is reported with a reason that starts "cut short".
   bool open(const std::string& path, std::string* why);
-  bool isopen() const { return map != nullptr; }
+  bool isopen() const { return file.isopen(); }
+
+  // Once a read has failed (the file cut short under the reader, or found
+  // damaged) every later question answers false or the last value known,
+  // and failure() says why; "cut short" starts the reason of a file that
+  // became too short.
+  bool failed() const { return !problem.empty(); }
+  const std::string& failure() const { return problem; }
 
   std::uint64_t generation() const;
   std::uint32_t state() const;
-  // Copies pixels and palette. Answers true when the generation was the
-  // same before and after the copy, that is when no palette entry was set
-  // and no frame was finished meanwhile. Pixels drawn within a frame move no
-  // generation: a copy taken while the writer draws may mix two moments, and
-  // the next copy catches up.
+  // Copies the live screen. Answers true when the copy is whole: the
+  // generation was the same even number before and after, so no
+  // publication moved under it. False when it moved (the next copy catches
+  // up) or when the reader has failed.
   bool snapshot(screensnapshot& out) const;
 
+  // How many frame-end screens the file holds so far, 0..44.
+  int finishedframes() const;
+  // The screen as it stood at the end of frame k (0..43); false when that
+  // frame has not finished yet, its slot moved during the copy, or the
+  // reader has failed.
+  bool framesnapshot(int k, screensnapshot& out) const;
+
+  // Writes the request word for the writer's pacer (PACERUN, PACEPAUSE,
+  // PACEFULLSPEED). Takes no lock; false with the reason in *why.
+  bool sendrequest(std::uint32_t request, std::string* why);
+  std::uint32_t request() const;
+
  private:
-  screenheader& header() const { return *reinterpret_cast<screenheader*>(map); }
-  std::uint8_t* map = nullptr;
+  // Reads count bytes at offset or fails the reader.
+  bool readall(std::uint64_t offset, void* into, std::size_t count) const;
+  bool readheader(screenheader& h) const;
+  void fail(std::string why) const;
+
+  std::string path;
+  screenfilehandle file;
+  mutable std::string problem;
+  mutable std::uint64_t lastgeneration = 0;
+  mutable std::uint32_t laststate = SCREENSETTINGUP;
 };
 
 // Reads a whole screen file once; retries a few times while a writer moves

@@ -1,91 +1,207 @@
 // The shared screen's writer side.
 #include "display/sharedscreen.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <vector>
 
-#include <cerrno>
-#include <cstring>
-#include <new>
+#include "display/screenfileio.h"
 
 namespace zoomqt {
 
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
+// A set-up that failed leaves no file it made and an earlier file at its
+// size.
+void giveup(screenfilehandle& file, const std::string& path, bool created, std::uint64_t oldsize) {
+  if (!created) file.resize(oldsize);
+  file.close();
+  if (created) removescreenfile(path);
+}
 
-class sharedscreen final : public screenstore {
+class sharedscreen final : public screenstore, private drawwatcher {
  public:
-  sharedscreen(int fd, void* map) : fd(fd), map(static_cast<std::uint8_t*>(map)) {
-    // The generation goes on from a screen already in the file, so that a
-    // reader watching the file across two writers never sees it go back.
-    const auto* old = reinterpret_cast<const screenheader*>(map);
-    const std::uint64_t carried =
-        std::memcmp(old->magic, SCREENMAGIC, sizeof old->magic) == 0 ? old->generation + 1 : 0;
-    screenheader& h = *new (map) screenheader{};
-    h.generation = carried;
-    h.version = SCREENVERSION;
-    h.pixeloffset = SCREENPIXELOFFSET;
-    h.width = SCREENWIDTH;
-    h.height = SCREENHEIGHT;
-    h.writerpid = static_cast<std::int32_t>(getpid());
-    // The magic goes in last: a reader that finds it finds the rest too.
-    std::atomic_thread_fence(std::memory_order_release);
-    std::memcpy(h.magic, SCREENMAGIC, sizeof h.magic);
-    stateof(h).store(SCREENDRAWING, std::memory_order_release);
-  }
+  sharedscreen(screenfilehandle file, std::string path, const sharedscreenoptions& options, std::uint64_t start)
+      : file(std::move(file)), path(std::move(path)), options(options), generation(start), run(start) {}
   sharedscreen(const sharedscreen&) = delete;
   sharedscreen& operator=(const sharedscreen&) = delete;
 
-  // The mapping stays in the file: its last state is what a reader finds
-  // after the writer has gone. Closing the descriptor releases the lock.
+  // The last state stays in the file: it is what a reader finds after the
+  // writer has gone. Closing the file releases the lock.
   ~sharedscreen() override {
-    stateof(header()).store(SCREENENDED, std::memory_order_release);
-    generationof(header()).fetch_add(1, std::memory_order_release);
-    munmap(map, SCREENFILESIZE);
-    close(fd);
+    state = SCREENENDED;
+    publishlive();
   }
 
-  std::uint8_t* pixels() override { return map + SCREENPIXELOFFSET; }
-  rgb* palette() override { return header().palette; }
-  void changed() override { generationof(header()).fetch_add(1, std::memory_order_release); }
+  // The header, the empty screen and the magic last: a reader that finds
+  // the magic finds the rest too.
+  bool start(std::string* why) {
+    screenheader h;
+    h.state = state;
+    h.writerpid = thisprocessid();
+    h.generation = generation;
+    h.run = run;
+    std::array<std::uint8_t, SCREENHEADERSIZE> bytes = encodeheader(h);
+    std::fill_n(bytes.begin() + screenfield::magic, sizeof SCREENMAGIC, std::uint8_t{0});
+    if (!file.writeat(0, bytes.data(), bytes.size(), why) ||
+        !file.writeat(SCREENPIXELOFFSET, pixelmemory.data(), pixelmemory.size(), why))
+      return false;
+    return file.writeat(screenfield::magic, SCREENMAGIC, sizeof SCREENMAGIC, why);
+  }
+
+  void abandon(bool created, std::uint64_t oldsize) {
+    lost = true;
+    giveup(file, path, created, oldsize);
+  }
+
+  std::uint8_t* pixels() override { return pixelmemory.data(); }
+  rgb* palette() override { return palettememory.data(); }
+  void changed() override { palettechanged = true; }
+  drawwatcher* publisher() override { return this; }
+
+  std::uint32_t request() override {
+    if (lost) return PACERUN;
+    std::uint8_t word[4];
+    std::string why;
+    const auto got = file.readat(screenfield::request, word, sizeof word, &why);
+    if (!got || *got != sizeof word) {
+      lose(got ? "was cut short" : "cannot be read (" + why + ")");
+      return PACERUN;
+    }
+    const std::uint32_t asked = getle32(word);
+    // A pacer asks after each point and again while it waits there: the
+    // screen a watcher sees while the run stands still is this point's.
+    if (unpublished && (asked == PACEPAUSE || due())) publishlive();
+    return asked == PACEPAUSE || asked == PACEFULLSPEED ? asked : PACERUN;
+  }
 
  private:
-  screenheader& header() { return *reinterpret_cast<screenheader*>(map); }
-  int fd;
-  std::uint8_t* map;
+  void progress(progresspoint where) override {
+    unpublished = true;
+    if (where == progresspoint::frameend) {
+      if (frames < SCREENFRAMES) publishframe(frames++);
+      publishlive();
+    } else if (palettechanged || due()) {
+      publishlive();
+    }
+  }
+
+  bool due() const { return options.now() - lastpublished >= options.interval; }
+
+  // The file as this writer made it: long enough and still with its magic
+  // (a file cut short and written again past its new end has a hole there).
+  bool intact() {
+    std::uint8_t magic[sizeof SCREENMAGIC];
+    std::string why;
+    const auto size = file.size();
+    const auto got = file.readat(0, magic, sizeof magic, &why);
+    return size && *size >= SCREENFILESIZE && got && hasscreenmagic(magic, *got);
+  }
+
+  void publishlive() {
+    if (lost) return;
+    if (!intact()) return lose("was cut short");
+    // state, writer, generation (odd: being copied) and palette in one write
+    std::array<std::uint8_t, screenfield::finishedframes - screenfield::state> head{};
+    putle32(head.data(), state);
+    putle32(head.data() + (screenfield::writerpid - screenfield::state), static_cast<std::uint32_t>(thisprocessid()));
+    putle64(head.data() + (screenfield::generation - screenfield::state), generation + 1);
+    encodepalette(palettememory.data(), head.data() + (screenfield::palette - screenfield::state));
+    std::uint8_t even[8];
+    putle64(even, generation + 2);
+    std::string why;
+    if (!file.writeat(screenfield::state, head.data(), head.size(), &why) ||
+        !file.writeat(SCREENPIXELOFFSET, pixelmemory.data(), pixelmemory.size(), &why) ||
+        !file.writeat(screenfield::generation, even, sizeof even, &why))
+      return lose("cannot be written (" + why + ")");
+    generation += 2;
+    lastpublished = options.now();
+    palettechanged = false;
+    unpublished = false;
+  }
+
+  // Slot k once, then the count that makes it visible.
+  void publishframe(int k) {
+    if (lost) return;
+    const std::size_t slot = slotat(k);
+    std::uint8_t stamp[8] = {};
+    std::uint8_t palettebytes[SCREENPALETTEBYTES];
+    encodepalette(palettememory.data(), palettebytes);
+    std::uint8_t count[4];
+    putle32(count, static_cast<std::uint32_t>(k + 1));
+    std::string why;
+    bool written = file.writeat(slot + screenfield::slotstamp, stamp, sizeof stamp, &why) &&
+                   file.writeat(slot + screenfield::slotpalette, palettebytes, sizeof palettebytes, &why) &&
+                   file.writeat(slot + screenfield::slotpixels, pixelmemory.data(), pixelmemory.size(), &why);
+    putle64(stamp, run);
+    written = written && file.writeat(slot + screenfield::slotstamp, stamp, sizeof stamp, &why) &&
+              file.writeat(screenfield::finishedframes, count, sizeof count, &why);
+    if (!written) lose("cannot be written (" + why + ")");
+  }
+
+  // Said once; the run goes on in its own memory and never touches the
+  // file again.
+  void lose(const std::string& what) {
+    lost = true;
+    file.close();
+    std::fprintf(stderr, "%s: screen file %s %s; the run goes on without it\n", options.program.c_str(),
+                 path.c_str(), what.c_str());
+  }
+
+  screenfilehandle file;
+  std::string path;
+  sharedscreenoptions options;
+  std::vector<std::uint8_t> pixelmemory = std::vector<std::uint8_t>(SCREENPIXELCOUNT, 0);
+  std::array<rgb, 256> palettememory{};
+  std::uint32_t state = SCREENDRAWING;
+  std::uint64_t generation;  // even: the last whole copy in the file
+  std::uint64_t run;
+  int frames = 0;
+  bool lost = false;
+  bool palettechanged = true;
+  bool unpublished = true;
+  std::chrono::steady_clock::time_point lastpublished{};
 };
 
 }  // namespace
 
-std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::string* why) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *why = reason(errno);
+std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::string* why,
+                                              const sharedscreenoptions& options) {
+  screenfilehandle file;
+  bool created = false;
+  if (!file.openwriter(path, &created, why)) return nullptr;
+  // Only an empty file or a screen file may be taken; anything else stays
+  // untouched.
+  const std::uint64_t oldsize = file.size().value_or(0);
+  std::array<std::uint8_t, SCREENHEADERSIZE> old{};
+  const auto got = file.readat(0, old.data(), old.size(), why);
+  if (!got) {
+    giveup(file, path, created, oldsize);
     return nullptr;
   }
-  // Nothing touches the file before the lock is ours: a writer already
-  // drawing on it stays unharmed.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    *why = error == EWOULDBLOCK ? "in use by another program" : reason(error);
+  const bool screen = hasscreenmagic(old.data(), *got);
+  if (oldsize > 0 && !screen) {
+    *why = "not a zoomqt screen file (left as it was)";
     return nullptr;
   }
+  // The generation goes on from a screen already in the file (its word is
+  // at the same place in every version), so that a reader watching the
+  // file across two writers never sees it go back.
+  // A count near its end starts again (run 0 would mark every slot as
+  // being written).
+  const std::uint64_t carried =
+      screen && *got >= screenfield::generation + 8 ? getle64(old.data() + screenfield::generation) : 0;
+  const std::uint64_t start = carried < (std::uint64_t{1} << 62) ? (carried | 1) + 1 : 2;
   // Reserve the blocks now, so that a full disk is a failure here and not
-  // a fault in the middle of the run.
-  int error = ftruncate(fd, SCREENFILESIZE) == 0 ? posix_fallocate(fd, 0, SCREENFILESIZE) : errno;
-  if (error == EOPNOTSUPP) error = 0;
-  void* map = error == 0 ? mmap(nullptr, SCREENFILESIZE, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-  if (error == 0 && map == MAP_FAILED) error = errno;
-  if (error != 0) {
-    close(fd);
-    *why = reason(error);
+  // in the middle of the run.
+  if (!file.reserve(SCREENFILESIZE, why)) {
+    giveup(file, path, created, oldsize);
     return nullptr;
   }
-  return std::make_unique<sharedscreen>(fd, map);
+  auto store = std::make_unique<sharedscreen>(std::move(file), path, options, start);
+  if (store->start(why)) return store;
+  store->abandon(created, oldsize);
+  return nullptr;
 }
 
 }  // namespace zoomqt

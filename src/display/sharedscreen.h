@@ -1,67 +1,73 @@
-// A screen kept in a file, memory-mapped and shared, so that other programs
-// can watch it while it is drawn and find its last state after the writer
-// has ended. The file is a header followed by the pixels:
+// A screen published in a file, so that other programs can watch it while
+// it is drawn, step through the screen as it stood at the end of each frame,
+// and find its last state after the writer has ended.
+//
+// The run draws in private memory, the only screen it ever reads; the file
+// is a copy the writer publishes at progress points (at most every few
+// milliseconds), after each change of the palette, at each frame end, when
+// a pacer waits at a point longer than that or holds the run paused there,
+// and at the end. Nothing the run computes depends on the file: when it is
+// cut short or cannot be written, the writer says so once on standard error
+// and goes on without it.
+//
+// Format 2. Every number is little-endian whatever the machine.
 //
 //   offset  size  field
 //        0     8  magic, the text "ZQSCREEN"
-//        8     4  format version, 1
+//        8     4  format version, 2
 //       12     4  offset of the pixels, 4096
 //       16     4  width, 1024
 //       20     4  height, 768
 //       24     4  state: 0 being set up, 1 drawing, 2 ended
 //       28     4  process id of the writer
-//       32     8  generation: bumped by the writer each time the picture
-//                 changed in a way a watcher should see soon; it goes on
-//                 from the count a screen already in the file had
+//       32     8  generation: odd while the writer copies the live screen
+//                 in, even and larger than before once the copy is whole
 //       40   768  palette: 256 entries of red, green, blue, each 0..63
+//      808     4  finished frames: how many frame slots hold their screen
+//      812     4  offset of the frame slots, 790528
+//      816     4  size of one frame slot, 790528
+//      820     4  number of frame slots, 44
+//      824     8  run: the generation the writer started from; it stamps
+//                 the slots it fills
+//     1024     4  request, written by readers: 0 run, 1 pause, 2 full speed
 //     4096  786432  pixels, 1024 per row, top row first, one palette index each
+//   790528  44 x 790528  frame slots, slot k for frame k (0..43), each:
+//                 0   8  stamp: 0 while being written, then the run
+//                 8 768  palette at the end of the frame
+//              4096 786432  pixels at the end of the frame
 //
-// Numbers are in the machine's byte order (little-endian here). The writer
-// holds an exclusive flock on the file for its whole life; readers take no
-// lock, map the file read-only, and read the generation before and after
-// copying the picture to know whether it moved under them.
+// The file is 35,573,760 bytes. The writer holds an exclusive flock on it
+// for its whole life. Readers take no lock and never map the file: they
+// read with pread, take the live screen as whole when the generation was
+// the same even number before and after, and a slot as whole when its stamp
+// was the header's run before and after. The request word is the one field
+// a reader writes; the writer only reads it, and resets it to 0 at set-up.
 #pragma once
 
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "display/graphics.h"
+#include "display/screenformat.h"
 
 namespace zoomqt {
 
-inline constexpr char SCREENMAGIC[8] = {'Z', 'Q', 'S', 'C', 'R', 'E', 'E', 'N'};
-inline constexpr std::uint32_t SCREENVERSION = 1;
-inline constexpr std::size_t SCREENPIXELOFFSET = 4096;
-inline constexpr std::size_t SCREENFILESIZE = SCREENPIXELOFFSET + std::size_t{SCREENWIDTH} * SCREENHEIGHT;
-
-enum screenstate : std::uint32_t { SCREENSETTINGUP = 0, SCREENDRAWING = 1, SCREENENDED = 2 };
-
-struct screenheader {
-  char magic[8];
-  std::uint32_t version;
-  std::uint32_t pixeloffset;
-  std::uint32_t width;
-  std::uint32_t height;
-  std::uint32_t state;
-  std::int32_t writerpid;
-  std::uint64_t generation;
-  rgb palette[256];
+struct sharedscreenoptions {
+  // Names the program in the one line said when the file is lost.
+  std::string program = "zoomqt";
+  // Shortest time between two publications at points that need none.
+  std::chrono::microseconds interval{4000};
+  // The time the interval is measured in; tests give their own.
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
-static_assert(sizeof(rgb) == 3);
-static_assert(offsetof(screenheader, generation) == 32);
-static_assert(offsetof(screenheader, palette) == 40);
-static_assert(sizeof(screenheader) <= SCREENPIXELOFFSET);
 
 // Opens (creating if need be) and locks the screen file, sizes it and
-// writes a fresh header. On failure answers nullptr and puts the reason in
-// *why; the file is then left exactly as it was.
-std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::string* why);
-
-// The generation word of a mapped header, read and written atomically.
-inline std::atomic_ref<std::uint64_t> generationof(screenheader& h) { return std::atomic_ref(h.generation); }
-inline std::atomic_ref<std::uint32_t> stateof(screenheader& h) { return std::atomic_ref(h.state); }
+// writes a fresh header. The file must be new, empty or a screen file of
+// any version. On failure answers nullptr with the reason in *why, leaves a
+// file that was there exactly as it was, and removes one it created.
+std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::string* why,
+                                              const sharedscreenoptions& options = {});
 
 }  // namespace zoomqt

@@ -1,0 +1,59 @@
+// The file operations the screen file needs, behind one small class, so
+// that the format and the stores above stay the same on every system. This
+// is the POSIX form (screenfileio_posix.cpp); reads and writes go through
+// pread and pwrite, never a mapping, so a file cut short under a program
+// makes a short read or a failed write, never a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zoomqt {
+
+class screenfilehandle {
+ public:
+  screenfilehandle() = default;
+  screenfilehandle(const screenfilehandle&) = delete;
+  screenfilehandle& operator=(const screenfilehandle&) = delete;
+  screenfilehandle(screenfilehandle&& other) noexcept;
+  screenfilehandle& operator=(screenfilehandle&& other) noexcept;
+  ~screenfilehandle();
+
+  // For the writer: opens path for reading and writing, creating it when
+  // there is nothing there, and takes an exclusive lock without waiting.
+  // Refuses anything but a regular file. *created says whether this call
+  // made the file.
+  bool openwriter(const std::string& path, bool* created, std::string* why);
+  // For a reader: opens path read-only (or, for the one word a reader
+  // writes, also for writing) without ever blocking (a FIFO named as the
+  // file would otherwise hang the open) and refuses anything but a regular
+  // file. Takes no lock.
+  bool openreader(const std::string& path, bool writable, std::string* why);
+
+  bool isopen() const { return fd >= 0; }
+  // The file's size now, or nothing when it cannot be asked.
+  std::optional<std::uint64_t> size() const;
+  // Reads count bytes at offset; answers how many came (fewer at the end
+  // of the file), or nothing on an error with the reason in *why.
+  std::optional<std::size_t> readat(std::uint64_t offset, void* into, std::size_t count, std::string* why) const;
+  // Writes all count bytes at offset; false with the reason in *why.
+  bool writeat(std::uint64_t offset, const void* from, std::size_t count, std::string* why) const;
+  // Sets the size and reserves the blocks, so a full disk shows here.
+  bool reserve(std::uint64_t bytes, std::string* why) const;
+  // Sets the size back, releasing blocks a failed reserve took.
+  bool resize(std::uint64_t bytes) const;
+  void close();
+
+ private:
+  int fd = -1;
+};
+
+// Removes a file this program created and must not leave behind.
+void removescreenfile(const std::string& path);
+
+// This process's id, as the header records it.
+std::int32_t thisprocessid();
+
+}  // namespace zoomqt
