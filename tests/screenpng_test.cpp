@@ -6,51 +6,22 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "display/graphics.h"
 #include "display/rgb8.h"
 #include "display/sharedscreen.h"
 #include "runprogram.h"
+#include "support/pngread.h"
 #include "view/screenpng.h"
 
 namespace zoomqt {
 namespace {
 
-struct decodedpng {
-  png_uint_32 width = 0, height = 0;
-  int depth = 0, colourtype = 0;
-  std::vector<png_color> palette;
-  std::vector<std::uint8_t> pixels;
-};
-
-// Reads a PNG back as it is stored, without any transformation.
-bool decode(const std::string& path, decodedpng& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  out.width = png_get_image_width(png, info);
-  out.height = png_get_image_height(png, info);
-  out.depth = png_get_bit_depth(png, info);
-  out.colourtype = png_get_color_type(png, info);
-  png_colorp colours = nullptr;
-  int count = 0;
-  png_get_PLTE(png, info, &colours, &count);
-  out.palette.assign(colours, colours + count);
-  png_bytepp rows = png_get_rows(png, info);
-  for (png_uint_32 y = 0; y < out.height; ++y) out.pixels.insert(out.pixels.end(), rows[y], rows[y] + out.width);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
+using testkit::decodedpng;
+using testkit::decodepng;
 
 TEST(ExpandComponent, EndsAreExactAndEveryValueIsTheNearest) {
   EXPECT_EQ(expandcomponent(0), 0);
@@ -78,7 +49,7 @@ class ScreenPng : public ::testing::Test {
 
   void expectscreen(const std::string& path) {
     decodedpng png;
-    ASSERT_TRUE(decode(path, png)) << path;
+    ASSERT_TRUE(decodepng(path, png)) << path;
     EXPECT_EQ(png.width, static_cast<png_uint_32>(SCREENWIDTH));
     EXPECT_EQ(png.height, static_cast<png_uint_32>(SCREENHEIGHT));
     EXPECT_EQ(png.depth, 8);
@@ -130,15 +101,16 @@ class ViewerPng : public ScreenPng {
     if (said) *said = testkit::readtext(p.output);
     return status;
   }
-};
 
-TEST_F(ViewerPng, ScreenFileAsItStands) {
-  const std::string path = dir + "/screen";
-  {
+  // Draws the test's screen on a new shared screen at path and publishes
+  // it, as a run does at each frame's end; g keeps the writer's hold.
+  bool drawshared(const std::string& path, graphics& g) {
     std::string why;
-    graphics g;
     g.store = makesharedscreen(path, &why);
-    ASSERT_TRUE(g.store) << why;
+    if (!g.store) {
+      ADD_FAILURE() << why;
+      return false;
+    }
     std::int16_t driver = DETECT, mode = 0;
     installuserdriver(g, "Svga256", [] { return std::int16_t{4}; });
     initgraph(g, &driver, &mode, "");
@@ -147,7 +119,16 @@ TEST_F(ViewerPng, ScreenFileAsItStands) {
     for (std::int16_t y = 0; y < SCREENHEIGHT; ++y)
       for (std::int16_t x = 0; x < SCREENWIDTH; ++x)
         putpixel(g, x, y, screen.pixels[std::size_t{SCREENWIDTH} * y + x]);
-    g.store->publisher()->progress(progresspoint::frameend);  // what a run does at each frame's end
+    g.store->publisher()->progress(progresspoint::frameend);
+    return true;
+  }
+};
+
+TEST_F(ViewerPng, ScreenFileAsItStands) {
+  const std::string path = dir + "/screen";
+  {
+    graphics g;
+    ASSERT_TRUE(drawshared(path, g));
     EXPECT_EQ(view({"--screen", path, "--png", dir + "/live.png"}), 0) << "while the writer still holds it";
     expectscreen(dir + "/live.png");
   }
@@ -170,16 +151,21 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
     auto store = makesharedscreen(screenfile, &why);
     ASSERT_TRUE(store) << why;
   }
+  const std::string cut = dir + "/cut";
+  std::filesystem::copy_file(screenfile, cut);
+  std::filesystem::resize_file(cut, 2000);
   struct errorcase {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
       {{"--screen", dir + "/foreign", "--png", dir + "/x.png"}, "not a zoomqt screen file"},
-      {{"--screen", dir + "/absent", "--png", dir + "/x.png"}, "cannot read screen file"},
+      {{"--screen", dir + "/foreign"}, "not a zoomqt screen file"},  // refused before any window
       {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "cannot write PNG"},
-      {{"--frobnicate"}, "unknown or incomplete option"},
-      {{"--png"}, "unknown or incomplete option"},
-      {{"--keep", "--screen", screenfile, "--png", dir + "/x.png"}, "has no use with --screen"},
+      {{"--screen", cut, "--png", dir + "/x.png"}, "cut short"},
+      {{"--screen", cut, "--frames", dir + "/x"}, "cut short"},
+      {{"--frobnicate"}, "(see --help)"},
+      {{"--png"}, "--png: 1 required OUT missing"},
+      {{"--keep", "--screen", screenfile, "--png", dir + "/x.png"}, "with --screen there is none"},
   };
   for (const auto& c : cases) {
     std::string said;
@@ -188,6 +174,23 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
+}
+
+// Started before its screen file exists, the viewer says it waits and
+// saves the screen once a writer has put it there.
+TEST_F(ViewerPng, WaitsForAScreenFileThatAppearsLater) {
+  const std::string path = dir + "/later";
+  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", path, "--png", dir + "/later.png"}, dir, "");
+  for (int i = 0; i < 400 && testkit::readtext(p.output).find("waiting") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(testkit::readtext(p.output), "zoomqt-view: waiting for " + path + " to appear\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/later.png"));
+  {
+    graphics g;
+    ASSERT_TRUE(drawshared(path, g));
+  }
+  EXPECT_EQ(testkit::waitprogram(p), 0);
+  expectscreen(dir + "/later.png");
 }
 
 TEST_F(ViewerPng, RunWithoutTheProgramBesideItIsRefused) {

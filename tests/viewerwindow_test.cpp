@@ -7,6 +7,7 @@
 
 #include "display/rgb8.h"
 #include "view/argbpalette.h"
+#include "view/downscale.h"
 #include "view/placement.h"
 
 namespace zoomqt {
@@ -59,6 +60,34 @@ TEST(ArgbPalette, EachEntryWidenedByTheRuleOfThePng) {
     EXPECT_EQ((out[k] >> 8) & 0xff, expandcomponent(s.palette[k].green)) << k;
     EXPECT_EQ(out[k] & 0xff, expandcomponent(s.palette[k].blue)) << k;
   }
+}
+
+// Below factor 1 the picture is averaged down: nothing one pixel wide drops
+// out, and the average brightness stays.
+TEST(BoxDownscale, ThinFeaturesStayVisibleAndBrightnessIsKept) {
+  struct scalecase {
+    int w, h;
+  } cases[] = {{512, 384}, {800, 600}, {333, 250}, {1023, 767}, {100, 75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    // Black with one white row (a palette bar line) and one white column.
+    std::vector<std::uint32_t> screen(std::size_t{SCREENWIDTH} * SCREENHEIGHT, 0xff000000u);
+    for (int x = 0; x < SCREENWIDTH; ++x) screen[std::size_t{SCREENWIDTH} * 301 + x] = 0xffffffffu;
+    for (int y = 0; y < SCREENHEIGHT; ++y) screen[std::size_t{SCREENWIDTH} * y + 975] = 0xffffffffu;
+    const auto out = boxdownscale(screen, SCREENWIDTH, SCREENHEIGHT, c.w, c.h);
+    ASSERT_EQ(out.size(), std::size_t(c.w) * c.h);
+    const int row = 301 * c.h / SCREENHEIGHT, column = 975 * c.w / SCREENWIDTH;
+    for (int x = 0; x < c.w; ++x) EXPECT_GT(out[std::size_t(row) * c.w + x] & 0xff, 0u) << "row, x " << x;
+    for (int y = 0; y < c.h; ++y) EXPECT_GT(out[std::size_t(y) * c.w + column] & 0xff, 0u) << "column, y " << y;
+    double before = 0, after = 0;
+    for (const std::uint32_t p : screen) before += p & 0xff;
+    for (const std::uint32_t p : out) after += p & 0xff;
+    EXPECT_NEAR(after / out.size(), before / screen.size(), 0.5);
+    for (const std::uint32_t p : out) ASSERT_EQ(p >> 24, 0xffu);
+  }
+  // Halving averages each 2 x 2 block exactly, channel by channel.
+  std::vector<std::uint32_t> quad = {0xff000000u, 0xff0a1428u, 0xff142850u, 0xff1e3c78u};
+  EXPECT_EQ(boxdownscale(quad, 2, 2, 1, 1), std::vector<std::uint32_t>{0xff0f1e3cu});
 }
 
 }  // namespace

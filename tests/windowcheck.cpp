@@ -1,3 +1,7 @@
+// zoomqt_windowcheck --frame CAPTURE.png SCREEN.png: checks that a capture
+// of the window shows exactly the colours of an exported screen PNG (such
+// as one of --frames), pixel for pixel at the window's scale.
+//
 // zoomqt_windowcheck CAPTURE.png SCREENFILE: checks a capture of
 // zoomqt-view's window (an RGB PNG of the window alone) against what the
 // window must show once a run has ended: the palette bar's colours on their
@@ -7,6 +11,7 @@
 // difference.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -108,12 +113,39 @@ int check(const char* capturepath, const char* screenpath) {
   return failures == 0 ? 0 : 1;
 }
 
+int checkframe(const char* capturepath, const char* pngpath) {
+  capture c, want;
+  if (!readcapture(capturepath, c) || !readcapture(pngpath, want)) {
+    std::printf("cannot read %s or %s\n", capturepath, pngpath);
+    return 1;
+  }
+  const int f = std::min(c.width / SCREENWIDTH, c.height / SCREENHEIGHT);
+  if (f < 1 || want.width != SCREENWIDTH || want.height != SCREENHEIGHT) {
+    std::printf("window %dx%d or screen %dx%d does not fit\n", c.width, c.height, want.width, want.height);
+    return 1;
+  }
+  const int left = (c.width - SCREENWIDTH * f) / 2, top = (c.height - SCREENHEIGHT * f) / 2;
+  long differences = 0;
+  for (int y = 0; y < SCREENHEIGHT * f; ++y)
+    for (int x = 0; x < SCREENWIDTH * f; ++x) {
+      const std::uint8_t* got = c.at(left + x, top + y);
+      const std::uint8_t* expected = want.at(x / f, y / f);
+      if (got[0] == expected[0] && got[1] == expected[1] && got[2] == expected[2]) continue;
+      if (++differences <= 5)
+        std::printf("  window (%d, %d) shows %d,%d,%d instead of %d,%d,%d\n", left + x, top + y, got[0], got[1],
+                    got[2], expected[0], expected[1], expected[2]);
+    }
+  std::printf(differences == 0 ? "window shows %s\n" : "window differs from %s\n", pngpath);
+  return differences == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace zoomqt
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--frame") return zoomqt::checkframe(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: zoomqt_windowcheck CAPTURE.png SCREENFILE\n");
+    std::fprintf(stderr, "usage: zoomqt_windowcheck CAPTURE.png SCREENFILE | --frame CAPTURE.png SCREEN.png\n");
     return 2;
   }
   return zoomqt::check(argv[1], argv[2]);

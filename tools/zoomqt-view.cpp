@@ -1,20 +1,32 @@
 // zoomqt-view: watches zoomqt's screen. Without arguments it runs zoomqt in
-// the current directory on a fresh shared screen and shows it live in a
-// window, keeping the final screen up until the window is closed. It can
-// also show an existing screen file, or save a screen as a PNG.
+// the current directory at a watchable pace on a fresh shared screen and
+// shows it live in a window, where the run can be paused, sped up and
+// stepped through frame by frame, keeping the final screen up until the
+// window is closed. It can also show an existing screen file, and save a
+// screen or the 44 frame-end screens as PNGs without a window.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <thread>
+#include <vector>
 
+#include "common/toolexit.h"
 #include "display/screenreader.h"
+#include "view/frameexport.h"
+#include "view/interrupts.h"
 #include "view/screenpng.h"
+#include "view/viewercli.h"
+#include "view/viewerstate.h"
 #include "view/watchedrun.h"
 #if ZOOMQT_VIEW_WINDOW
 #include "view/screenwindow.h"
@@ -23,30 +35,9 @@
 namespace zoomqt {
 namespace {
 
-constexpr const char* USAGE =
-    "usage: zoomqt-view [--screen FILE] [--png OUT] [--keep]\n"
-    "\n"
-    "  (no options)   run zoomqt in the current directory on a fresh shared screen\n"
-    "                 and show it live in a window; the final screen stays until the\n"
-    "                 window is closed (Esc, Q); S saves zoomqt-screen-NNN.png here\n"
-    "  --screen FILE  show the screen file FILE instead, live while it is drawn\n"
-    "  --png OUT      no window: write the final screen of a run (or, with --screen,\n"
-    "                 that screen as it stands) to OUT as a 1024 x 768 palette PNG\n"
-    "  --keep         keep the run's screen file and print its name\n"
-    "  --help         show this text\n"
-    "\n"
-    "Palette components 0..63 are shown as (c * 255 + 31) / 63.\n"
-#if !ZOOMQT_VIEW_WINDOW
-    "This zoomqt-view was built without SDL2: it has no window, only --png\n"
-    "(with or without --screen).\n"
-#endif
-    ;
-
-struct options {
-  std::optional<std::string> screen;
-  std::optional<std::string> png;
-  bool keep = false;
-};
+constexpr const char* TOOL = "zoomqt-view";
+constexpr auto POLLTIME = std::chrono::milliseconds(50);
+constexpr auto COPYCHECK = std::chrono::seconds(1);
 
 // Watching must not slow the writer: the viewer runs at a lower priority
 // than the program it watches, so on a busy machine the writer goes first.
@@ -57,48 +48,26 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void announceend(int waitstatus) {
-  std::printf("zoomqt-view: zoomqt ended with %s\n", describestatus(waitstatus).c_str());
+void say(const std::string& message) {
+  std::printf("zoomqt-view: %s\n", message.c_str());
   std::fflush(stdout);
 }
 
-void announcekept(const watchedrun& run) {
-  std::printf("zoomqt-view: screen file %s kept\n", run.screenpath().c_str());
-  std::fflush(stdout);
-}
-
-int savescreenfile(const std::string& screen, const std::string& png) {
-  screensnapshot snapshot;
-  std::string why;
-  if (!readscreenfile(screen, snapshot, &why)) return fail("cannot read screen file " + screen + ": " + why);
-  if (!writescreenpng(snapshot, png, &why)) return fail("cannot write PNG " + png + ": " + why);
-  return 0;
-}
-
-// Runs zoomqt to its end without a window and saves its final screen.
-int saverun(const std::string& png, bool keep) {
-  watchedrun run;
-  std::string why;
-  if (!run.start(&why)) return fail(why);
-  yieldtowriter();  // after the start: zoomqt keeps the normal priority
-  if (keep) run.keepscreen();
-  const int status = run.wait();
-  announceend(status);
-  if (keep) announcekept(run);
-  screensnapshot snapshot;
-  if (!readscreenfile(run.screenpath(), snapshot, &why))
-    return fail("zoomqt left no screen (" + why + ")");
-  if (!writescreenpng(snapshot, png, &why)) return fail("cannot write PNG " + png + ": " + why);
-  return exitcodeof(status);
-}
-
-#if ZOOMQT_VIEW_WINDOW
-
-std::unique_ptr<screenwindow> openwindow(std::string* why) {
-  std::string reason;
-  auto window = screenwindow::open(&reason);
-  if (!window) *why = "no display available (" + reason + "); use --png OUT to save the screen without a window";
-  return window;
+// Whether a screen file is there to be opened: a writer creates the file,
+// sizes it and then writes its header, so a missing file, an empty one or
+// one whose magic is still zero is one to wait for. Anything else is left
+// to the reader to accept or refuse.
+bool screenfilepending(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  char magic[8] = {};
+  std::ifstream in(path, std::ios::binary);
+  in.read(magic, sizeof magic);
+  for (const char c : magic)
+    if (c != 0) return false;
+  return true;
 }
 
 // True while the writer of a screen still runs; a writer that ended without
@@ -107,89 +76,287 @@ bool writeralive(const screensnapshot& s) {
   return s.state != SCREENENDED && s.writerpid > 0 && (kill(s.writerpid, 0) == 0 || errno == EPERM);
 }
 
-int watchfile(const std::string& screen) {
-  screenreader reader;
+// Waits, without a window, for a screen file to appear and opens it.
+// Answers the status to end with, or none once it is open.
+std::optional<int> openwhenthere(screenreader& reader, const std::string& path, interrupts& signals) {
+  bool said = false;
+  while (screenfilepending(path)) {
+    if (!said) std::fprintf(stderr, "zoomqt-view: waiting for %s to appear\n", path.c_str());
+    said = true;
+    if (const int s = signals.pending()) return interruptedstatus(s);
+    std::this_thread::sleep_for(POLLTIME);
+  }
   std::string why;
-  if (!reader.open(screen, &why)) return fail("cannot read screen file " + screen + ": " + why);
-  auto window = openwindow(&why);
-  if (!window) return fail(why);
-  yieldtowriter();
-  screensnapshot snapshot;
-  reader.snapshot(snapshot);
+  if (!reader.open(path, &why)) return fail("cannot read screen file " + path + ": " + why);
+  return std::nullopt;
+}
+
+// Waits for the run it started, passing an interrupt on to it.
+std::optional<int> waitforrun(watchedrun& run, interrupts& signals) {
   for (;;) {
-    const bool live = writeralive(snapshot);
-    if (live || reader.generation() != snapshot.generation) reader.snapshot(snapshot);
-    const char* state = live ? "drawing" : snapshot.state == SCREENENDED ? "ended" : "writer gone";
-    if (!window->show(&snapshot, "zoomqt-view: " + screen + " (" + state + ")", live)) return 0;
+    if (const auto ended = run.poll()) return ended;
+    if (const int s = signals.pending()) {
+      run.forward(s);
+      run.wait();
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(POLLTIME);
   }
 }
 
-int watchrun(bool keep) {
+int savepng(const std::string& screen, const std::string& png) {
+  screensnapshot snapshot;
+  std::string why;
+  if (!readscreenfile(screen, snapshot, &why)) return fail("cannot read screen file " + screen + ": " + why);
+  if (!writescreenpng(snapshot, png, &why)) return fail("cannot write PNG " + png + ": " + why);
+  return 0;
+}
+
+int saveframes(const screenreader& reader, const std::string& dir) {
+  std::string why;
+  if (!writeframepngs(reader, dir, &why)) return fail(why);
+  say("44 frame-end screens written to " + dir);
+  return 0;
+}
+
+// The exports of a screen file without a window: --png as the screen
+// stands, --frames once the writer has finished them (or stopped).
+int exportscreenfile(const vieweroptions& o, interrupts& signals) {
+  screenreader reader;
+  if (const auto status = openwhenthere(reader, *o.screen, signals)) return *status;
+  if (o.frames) {
+    screensnapshot s;
+    for (;;) {
+      if (reader.finishedframes() >= VIEWFRAMES || reader.failed()) break;
+      if (reader.snapshot(s) && !writeralive(s)) break;
+      if (const int sig = signals.pending()) return interruptedstatus(sig);
+      std::this_thread::sleep_for(POLLTIME);
+    }
+    if (reader.failed()) return fail("screen file " + *o.screen + ": " + reader.failure());
+    if (const int status = saveframes(reader, *o.frames); status != 0) return status;
+  }
+  if (o.png) return savepng(*o.screen, *o.png);
+  return 0;
+}
+
+// A run of zoomqt to its end without a window, and its exports.
+int exportrun(const vieweroptions& o, interrupts& signals) {
+  watchedrun run;
+  std::string why;
+  if (!run.start(o.runpace(), &why)) return fail(why);
+  yieldtowriter();  // after the start: zoomqt keeps the normal priority
+  if (o.keep) run.keepscreen();
+  const auto ended = waitforrun(run, signals);
+  if (!ended) return interruptedstatus(signals.pending());
+  say("zoomqt ended with " + describestatus(*ended));
+  if (o.keep) say("screen file " + run.screenpath() + " kept");
+  if (o.frames) {
+    screenreader reader;
+    if (!reader.open(run.screenpath(), &why)) return fail("zoomqt left no screen (" + why + ")");
+    if (const int status = saveframes(reader, *o.frames); status != 0) return status;
+  }
+  if (o.png) {
+    screensnapshot snapshot;
+    if (!readscreenfile(run.screenpath(), snapshot, &why)) return fail("zoomqt left no screen (" + why + ")");
+    if (!writescreenpng(snapshot, *o.png, &why)) return fail("cannot write PNG " + *o.png + ": " + why);
+  }
+  return exitcodeof(*ended);
+}
+
+#if ZOOMQT_VIEW_WINDOW
+
+std::unique_ptr<screenwindow> openwindow(std::string* why) {
+  std::string reason;
+  auto window = screenwindow::open(&reason);
+  if (!window) *why = "no display available (" + reason + "); use --png OUT or --frames DIR without a window";
+  return window;
+}
+
+// The window over one screen file: the viewer's own run (run set) or a
+// file named by --screen.
+class watcher {
+ public:
+  // paced: whether the writer asks for requests at all; a run of the
+  // viewer's own at full speed does not, and is not offered a pause.
+  watcher(screenwindow& w, std::string p, watchedrun* r, bool paced)
+      : window(w), path(std::move(p)), run(r), paced(paced) {
+    if (!run) view.file = path;
+  }
+
+  // Shows the screen until the window is closed or an interrupt arrives;
+  // answers the signal, or 0.
+  int loop(interrupts& signals) {
+    std::vector<viewerkey> keys;
+    for (;;) {
+      if (const int s = signals.pending()) return s;
+      refresh();
+      for (const viewerkey k : keys) press(k);
+      keys.clear();
+      const screensnapshot* shown = picture();
+      const bool moving = view.phase == runphase::drawing || view.phase == runphase::starting ||
+                          view.phase == runphase::waiting;
+      if (!window.show(shown, state.title(view), moving, keys)) return 0;
+    }
+  }
+
+  const runview& seen() const { return view; }
+  screenreader& screen() { return reader; }
+  bool pausedbyviewer() const { return pausedbyus; }
+
+ private:
+  void refresh() {
+    if (run && !view.exitstatus) {
+      if (const auto ended = run->poll()) {
+        view.exitstatus = exitcodeof(*ended);
+        say("zoomqt ended with " + describestatus(*ended));
+      }
+    }
+    if (!reader.isopen()) {
+      std::string why;
+      if (!screenfilepending(path) && !reader.open(path, &why) && !run && !refused) {
+        refused = true;
+        std::fprintf(stderr, "zoomqt-view: cannot read screen file %s: %s\n", path.c_str(), why.c_str());
+      }
+      if (!reader.isopen()) {
+        view.phase = run ? (view.exitstatus ? runphase::ended : runphase::starting) : runphase::waiting;
+        return;
+      }
+    }
+    if (view.phase == runphase::cutshort) return;  // the last picture stays
+    // The file's picture changes only when the writer publishes, which moves
+    // the generation: an unchanged one needs no copy, except once a second
+    // to find a file cut short under the viewer.
+    const auto now = std::chrono::steady_clock::now();
+    const bool moved = !havelive || reader.generation() != livesnapshot.generation || now - lastcopy > COPYCHECK;
+    if (moved) lastcopy = now;
+    screensnapshot fresh;
+    const bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+    if (reader.failed()) {
+      view.phase = runphase::cutshort;
+      std::fprintf(stderr, "zoomqt-view: screen file %s: %s\n", path.c_str(), reader.failure().c_str());
+      return;
+    }
+    if (whole) {
+      livesnapshot = std::move(fresh);
+      havelive = true;
+    }
+    view.finished = reader.finishedframes();
+    view.request = reader.request();
+    if (run && view.exitstatus) view.phase = runphase::ended;
+    else if (!havelive || livesnapshot.state == SCREENSETTINGUP) view.phase = runphase::starting;
+    else if (livesnapshot.state == SCREENENDED) view.phase = runphase::ended;
+    else if (run || writeralive(livesnapshot)) view.phase = runphase::drawing;
+    else view.phase = runphase::writergone;
+  }
+
+  void press(viewerkey key) {
+    state.step(key, view);
+    const auto request = state.requestfor(key, view);
+    if (!request || !reader.isopen() || !paced) return;
+    std::string why;
+    if (!reader.sendrequest(*request, &why)) {
+      std::fprintf(stderr, "zoomqt-view: cannot ask the writer: %s\n", why.c_str());
+      return;
+    }
+    pausedbyus = *request == PACEPAUSE;
+    view.request = *request;
+  }
+
+  const screensnapshot* picture() {
+    const auto k = state.stepped();
+    if (!k) return havelive ? &livesnapshot : nullptr;
+    if (cachedframe != *k && view.phase != runphase::cutshort && reader.framesnapshot(*k, framecache))
+      cachedframe = *k;
+    return cachedframe == *k ? &framecache : (havelive ? &livesnapshot : nullptr);
+  }
+
+  screenwindow& window;
+  std::string path;
+  watchedrun* run;
+  bool paced;
+  screenreader reader;
+  viewerstate state;
+  runview view;
+  screensnapshot livesnapshot;
+  bool havelive = false;
+  screensnapshot framecache;
+  int cachedframe = -1;
+  bool refused = false;
+  bool pausedbyus = false;
+  std::chrono::steady_clock::time_point lastcopy{};
+};
+
+int watchfile(const std::string& path, interrupts& signals) {
+  std::string why;
+  // A file that is there but no screen file is refused at once; one still
+  // to come is waited for in the window.
+  if (screenreader probe; !screenfilepending(path) && !probe.open(path, &why))
+    return fail("cannot read screen file " + path + ": " + why);
+  auto window = openwindow(&why);
+  if (!window) return fail(why);
+  yieldtowriter();
+  watcher w(*window, path, nullptr, true);
+  const int signal = w.loop(signals);
+  // A pause this viewer asked for is not left behind for a writer nobody
+  // watches any more.
+  if (w.pausedbyviewer() && w.screen().isopen() && w.screen().request() == PACEPAUSE) {
+    std::string ignored;
+    w.screen().sendrequest(PACERUN, &ignored);
+  }
+  if (signal != 0) return interruptedstatus(signal);
+  return w.seen().phase == runphase::cutshort ? 1 : 0;
+}
+
+int watchrun(const vieweroptions& o, interrupts& signals) {
   std::string why;
   auto window = openwindow(&why);
   if (!window) return fail(why);
   watchedrun run;
-  if (!run.start(&why)) return fail(why);
+  if (!run.start(o.runpace(), &why)) return fail(why);
   yieldtowriter();  // after the start: zoomqt keeps the normal priority
-  if (keep) run.keepscreen();
-  screenreader reader;
-  screensnapshot snapshot;
-  bool have = false;
-  std::optional<int> ended;
-  for (;;) {
-    if (!ended && (ended = run.poll())) {
-      announceend(*ended);
-      if (keep) announcekept(run);
-    }
-    // The writer sets the file up after it starts; until then there is
-    // nothing to show. Once it has ended, one last copy is the final screen.
-    if (!reader.isopen()) reader.open(run.screenpath(), &why);
-    if (reader.isopen() && (!have || !ended || reader.generation() != snapshot.generation)) {
-      reader.snapshot(snapshot);
-      have = true;
-    }
-    const std::string title = ended ? "zoomqt-view: zoomqt ended, " + describestatus(*ended)
-                                    : std::string("zoomqt-view: zoomqt running");
-    if (!window->show(have ? &snapshot : nullptr, title, !ended)) break;
+  if (o.keep) run.keepscreen();
+  watcher w(*window, run.screenpath(), &run, o.runpace() > 0);
+  const int signal = w.loop(signals);
+  window.reset();
+  if (signal != 0) {
+    run.forward(signal);
+    run.wait();
+    return interruptedstatus(signal);
   }
-  if (!ended) {
-    std::printf("zoomqt-view: window closed; waiting for zoomqt to finish\n");
-    std::fflush(stdout);
-    announceend(run.wait());
+  if (!run.poll()) {
+    // Nobody watches any more: the rest of the run goes at full speed, and
+    // a pause is lifted so that it cannot wait for ever.
+    say("window closed; zoomqt finishes at full speed");
+    std::string ignored;
+    if (w.screen().isopen()) w.screen().sendrequest(PACEFULLSPEED, &ignored);
+    const auto ended = waitforrun(run, signals);
+    if (!ended) return interruptedstatus(signals.pending());
+    say("zoomqt ended with " + describestatus(*ended));
   }
+  if (o.keep) say("screen file " + run.screenpath() + " kept");
+  if (w.seen().phase == runphase::cutshort) return 1;
   return exitcodeof(run.wait());
 }
 
 #endif
 
-int viewermain(int argc, char** argv) {
-  options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(USAGE, stdout);
-      return 0;
-    } else if ((a == "--screen" || a == "--png") && i + 1 < argc) {
-      (a == "--screen" ? o.screen : o.png) = argv[++i];
-    } else if (a == "--keep") {
-      o.keep = true;
-    } else {
-      std::fprintf(stderr, "zoomqt-view: unknown or incomplete option %s (see --help)\n", argv[i]);
-      return 2;
-    }
-  }
-  if (o.keep && o.screen) {
-    std::fprintf(stderr, "zoomqt-view: --keep keeps the screen file of a run and has no use with --screen\n");
-    return 2;
-  }
-  if (o.png && o.screen) return savescreenfile(*o.screen, *o.png);
-  if (o.png) return saverun(*o.png, o.keep);
+int dispatch(const vieweroptions& o, interrupts& signals) {
+  if (o.windowless()) return o.screen ? exportscreenfile(o, signals) : exportrun(o, signals);
 #if ZOOMQT_VIEW_WINDOW
-  if (o.screen) return watchfile(*o.screen);
-  return watchrun(o.keep);
+  if (o.screen) return watchfile(*o.screen, signals);
+  return watchrun(o, signals);
 #else
-  return fail("built without SDL2, so there is no window; use --png OUT (see --help)");
+  return fail("built without SDL2, so there is no window; use --png OUT or --frames DIR (see --help)");
 #endif
+}
+
+int viewermain(int argc, char** argv) {
+  interrupts signals;  // first, before any thread is started
+  const viewercommand command = parseviewercommand(std::vector<std::string>(argv + 1, argv + argc));
+  std::fputs(command.out.c_str(), stdout);
+  std::fputs(command.err.c_str(), stderr);
+  const int status = command.options ? dispatch(*command.options, signals) : command.status;
+  return finishstandardoutput(TOOL, status, 1);
 }
 
 }  // namespace

@@ -1,108 +1,173 @@
 #!/usr/bin/env bash
-# zoomqt-view in a real window under Xvfb: run zoomqt through the viewer,
-# wait until the run has ended (the window's title says so), capture the
-# window and check that it shows the final screen. Then the viewer's cost to
-# the writer, as a ratio (scripts/bench-view).
+# zoomqt-view in a real window under Xvfb: a paced run watched, paused,
+# stepped back while paused and resumed, the final screen checked, then
+# stepped through with Left, Right, Home and End, each capture of the
+# window equal to the matching --frames PNG; the screenshot key; a viewer started on a screen
+# file before it exists, and that file cut short under it. Then the
+# viewer's cost to the writer, as ratios (scripts/bench-view).
 # Needs: xvfb xauth x11-apps (xwd) x11-utils (xwininfo) xdotool imagemagick.
 set -euo pipefail
 
 build=${BUILD_DIR:-build/release}
-if [[ ! -x $build/bin/zoomqt-view || ! -x $build/tests/zoomqt_windowcheck ]]; then
+if [[ ! -x $build/bin/zoomqt-view || ! -x $build/bin/zoomqt-legend || ! -x $build/tests/zoomqt_windowcheck ]]; then
   echo "== building in $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt_windowcheck
+  cmake --build "$build" -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --target zoomqt zoomqt-view zoomqt-legend zoomqt_windowcheck
 fi
 build=$(cd "$build" && pwd)
 repo=$(pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+pace=${VIEW_PACE:-8}
 
 echo "== zoomqt-view --help"
 "$build/bin/zoomqt-view" --help | tail -n 2
 
-echo "== watching a run under Xvfb"
-cd "$work"
-# Waits until the X server answers; xvfb-run may hand over a server that is
-# still starting.
-cat > xready <<'READY'
-for _ in $(seq 1 100); do xwininfo -root > /dev/null 2>&1 && exit 0; sleep 0.1; done
-echo "the X server $DISPLAY does not answer"; exit 1
-READY
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
-  build=$1
-  bash "$2"
-  "$build/bin/zoomqt-view" --keep > view.out 2> view.err &
-  viewer=$!
-  title="zoomqt-view: zoomqt ended, status 0"
-  for _ in $(seq 1 1800); do
-    xwininfo -name "$title" > /dev/null 2>&1 && break
-    kill -0 $viewer 2> /dev/null || { echo "viewer ended early"; cat view.out view.err; exit 1; }
-    sleep 0.5
+# Helpers for the X session: wait for the server, for a title, capture.
+cat > "$work/xhelpers" <<'HELPERS'
+for _ in $(seq 1 100); do xwininfo -root > /dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -root > /dev/null 2>&1 || { echo "the X server $DISPLAY does not answer"; exit 1; }
+waittitle() {  # waittitle PATTERN TENTHS: a window whose title matches the extended regex
+  for _ in $(seq 1 "$2"); do
+    xdotool search --name "$1" > /dev/null 2>&1 && return 0
+    sleep 0.1
   done
-  xwininfo -name "$title" | grep -E "Width|Height"
-  sleep 1  # a few refreshes after the title changed
-  xwd -silent -name "$title" > window.xwd
-  # The keys: S saves a screenshot under a new name, Q closes the window.
-  window=$(xdotool search --name "$title" | head -n 1)
+  echo "no window titled like \"$1\" (titles: $(xdotool search --name zoomqt-view getwindowname %@ 2> /dev/null))"
+  return 1
+}
+capture() {  # capture PATTERN FILE.png
+  local window
+  window=$(xdotool search --name "$1" | head -n 1)
+  sleep 0.5  # a few refreshes after the title changed
+  xwd -silent -id "$window" > "$2.xwd"
+  convert "xwd:$2.xwd" "png24:$2"
+  rm -f "$2.xwd"
+}
+HELPERS
+
+echo "== a paced run watched under Xvfb: pause, resume, end, step"
+cd "$work"
+start=$(date +%s.%N)
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
+  build=$1 pace=$2
+  source "$3"
+  "$build/bin/zoomqt-view" --pace "$pace" --keep > view.out 2> view.err &
+  viewer=$!
+  # From frame 2 on there is a finished frame to step back to.
+  waittitle "frame ([2-9]|[1-4][0-9]) of 44, drawing$" 150
+  window=$(xdotool search --name "zoomqt-view" | head -n 1)
   xdotool windowfocus --sync "$window"
+  xdotool key space
+  waittitle "frame [0-9]+ of 44, paused$" 50
+  held=$(xdotool getwindowname "$window")
+  sleep 1
+  [[ $(xdotool getwindowname "$window") == "$held" ]] || { echo "the run went on while paused"; exit 1; }
+  echo "paused: $held"
+  # During the run: back to the newest finished frame and live again.
+  xdotool key Left
+  waittitle "frame [0-9]+ of 44 at its end, paused$" 50
+  xdotool getwindowname "$window" | sed -n "s/.*frame \([0-9]*\) of 44 at its end.*/\1/p" > during.frame
+  capture "at its end, paused" step-during.png
+  echo "stepped back while paused: $(xdotool getwindowname "$window")"
+  xdotool key End
+  waittitle "frame [0-9]+ of 44, paused$" 50
+  xdotool key space
+  waittitle "frame [0-9]+ of 44, drawing$" 50
+  echo "resumed: $(xdotool getwindowname "$window")"
+  waittitle "frame 44 of 44, ended with status 0$" $(( pace * 30 + 300 ))
+  xwininfo -id "$window" | grep -E "Width|Height"
+  capture "ended with status 0" final.png
+  # Stepping: each key, the title it gives, and a capture for its frame.
+  step() {
+    xdotool key "$1"
+    waittitle "frame $2 of 44 at its end, ended with status 0$" 50
+    capture "frame $2 of 44 at its end" "step-$3.png"
+  }
+  step Home 1 home
+  step Right 2 right
+  step End 44 end
+  step Left 43 left
+  # S saves what is shown under a new name, Q closes the window.
   : > zoomqt-screen-001.png  # taken: the screenshot must not replace it
   xdotool key s
   for _ in $(seq 1 50); do grep -q "saved" view.out && break; sleep 0.2; done
   xdotool key q
   wait $viewer
-' _ "$build" "$work/xready"
+' _ "$build" "$pace" "$work/xhelpers"
+end=$(date +%s.%N)
 cat view.out
+awk -v s="$start" -v e="$end" -v p="$pace" 'BEGIN { printf "watched run at --pace %s: %.1f s in the window session\n", p, e - s }'
 screen=$(sed -n 's/^zoomqt-view: screen file \(.*\) kept$/\1/p' view.out)
-convert xwd:window.xwd png24:window.png
-"$build/tests/zoomqt_windowcheck" window.png "$screen"
-sha256sum ZOOMQT.005 ZOOMQT.006 ZOOMQT.007
+"$build/tests/zoomqt_windowcheck" final.png "$screen"
+sha256sum --quiet -c "$repo/tests/data/reference.sha256"
+echo "the paced run's files are the recorded ones"
+
+echo "== the stepped captures against --frames of the same screen file"
+"$build/bin/zoomqt-view" --screen "$screen" --frames frames
+"$build/tests/zoomqt_windowcheck" --frame step-home.png frames/screen-01.png
+"$build/tests/zoomqt_windowcheck" --frame step-right.png frames/screen-02.png
+"$build/tests/zoomqt_windowcheck" --frame step-end.png frames/screen-44.png
+"$build/tests/zoomqt_windowcheck" --frame step-left.png frames/screen-43.png
+"$build/tests/zoomqt_windowcheck" --frame step-during.png "frames/screen-$(printf %02d "$(cat during.frame)").png"
+
+echo "== the labelled picture of the docs, from the same screen file"
+"$build/bin/zoomqt-legend" "$screen" legend.png --frame 6
+identify -format "%w x %h, %[type]\n" legend.png | grep -x "1024 x 768, Palette" \
+  || { echo "zoomqt-legend did not make a 1024 x 768 palette PNG"; exit 1; }
+cmp -s legend.png frames/screen-06.png && { echo "zoomqt-legend drew nothing"; exit 1; }
+echo "zoomqt-legend: frame 6 with its parts numbered"
 
 echo "== the screenshot (S) and --png, against the window's screen file"
 "$build/bin/zoomqt-view" --screen "$screen" --png fromfile.png
 [[ ! -s zoomqt-screen-001.png ]] || { echo "screenshot replaced a file"; exit 1; }
-cmp zoomqt-screen-002.png fromfile.png
-echo "screenshot zoomqt-screen-002.png is the final screen"
+cmp zoomqt-screen-002.png frames/screen-43.png
+echo "screenshot zoomqt-screen-002.png is the frame shown, 43"
 mkdir second && cd second
 "$build/bin/zoomqt-view" --png final.png
 cmp final.png ../fromfile.png
 echo "zoomqt-view --png of a second run gives the same final screen"
 cd ..
-
-echo "== watching a screen file while zoomqt draws it, on a display with room for factor 2"
-mkdir third && cd third
-cp "$screen" screen  # an ended screen for the viewer to open before the writer starts
 rm -f "$screen"
+
+echo "== a viewer started before its screen file exists, on a display with room for factor 2"
+mkdir third && cd third
 xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   build=$1
-  bash "$2"
-  waittitle() {
-    for _ in $(seq 1 "$2"); do xwininfo -name "$1" > /dev/null 2>&1 && return 0; sleep 0.2; done
-    echo "no window titled \"$1\""; return 1
-  }
-  "$build/bin/zoomqt-view" --screen screen > view.out 2>&1 &
+  source "$2"
+  "$build/bin/zoomqt-view" --screen later > view.out 2>&1 &
   viewer=$!
-  waittitle "zoomqt-view: screen (ended)" 100
-  # One thread keeps the run long enough to see it drawing.
-  OMP_NUM_THREADS=1 ZOOMQT_SCREEN=screen "$build/bin/zoomqt" &
+  waittitle "no frame of 44 yet, waiting for later" 100
+  echo "the title says it waits for the file"
+  ZOOMQT_PACE=2 ZOOMQT_SCREEN=later "$build/bin/zoomqt" &
   writer=$!
-  waittitle "zoomqt-view: screen (drawing)" 50
+  waittitle "frame [0-9]+ of 44, drawing \(later\)$" 50
   echo "the title says drawing while zoomqt runs"
   wait $writer
-  waittitle "zoomqt-view: screen (ended)" 50
-  xwininfo -name "zoomqt-view: screen (ended)" | grep -E "Width|Height"
-  sleep 1
-  xwd -silent -name "zoomqt-view: screen (ended)" > window.xwd
-  kill $viewer
-  wait $viewer
-' _ "$build" "$work/xready"
-convert xwd:window.xwd png24:window.png
-"$build/tests/zoomqt_windowcheck" window.png screen
+  waittitle "frame 44 of 44, ended \(later\)$" 50
+  xwininfo -name "zoomqt-view: frame 44 of 44, ended (later)" | grep -E "Width|Height"
+  capture "ended \(later\)" window.png
+  # Cut short under the viewer: the last picture stays, the title says so,
+  # and the viewer ends with status 1.
+  cp later later.kept
+  truncate -s 1000 later
+  waittitle "frame 44 of 44, cut short \(later\)$" 50
+  capture "cut short" cut.png
+  xdotool windowfocus --sync "$(xdotool search --name "cut short" | head -n 1)"
+  xdotool key q
+  status=0; wait $viewer || status=$?
+  [[ $status == 1 ]] || { echo "viewer of a file cut short ended with $status"; cat view.out; exit 1; }
+  grep -q "cut short" view.out
+  echo "cut short: the title says so, the viewer ends with status 1"
+' _ "$build" "$work/xhelpers"
+"$build/tests/zoomqt_windowcheck" window.png later.kept
+[[ $(compare -metric AE window.png cut.png null: 2>&1) == 0 ]] || { echo "the picture changed when the file was cut short"; exit 1; }
+echo "the window kept its last picture after the file was cut short"
 for f in ZOOMQT.005 ZOOMQT.006 ZOOMQT.007; do cmp "$f" "../$f"; done
 echo "output files of the watched run are the same as the first run's"
 cd "$repo"
 
 echo "== the writer's run time with a viewer watching / without"
-scripts/bench-view --runs "${VIEW_BENCH_RUNS:-3}"
+scripts/bench-view --runs "${VIEW_BENCH_RUNS:-3}" --pace "${VIEW_BENCH_PACE:-3}"
 
 if [[ -x $build/bench/sharedscreen_bench ]]; then
   echo "== a whole run with a screen file / without"

@@ -13,9 +13,17 @@ namespace zoomqt {
 // Names the file the screen is kept in, shared, for watchers.
 inline constexpr const char* SCREENVARIABLE = "ZOOMQT_SCREEN";
 
+// Spreads the run over about that many seconds of wall time, for watching.
+inline constexpr const char* PACEVARIABLE = "ZOOMQT_PACE";
+
 struct runsettings {
   std::string screenfile;  // empty: the screen lives in private memory
+  double paceseconds = 0;  // 0: full speed
 };
+
+// A pace as the variable gives it: a non-negative decimal number of
+// seconds. Answers false for anything else.
+bool parsepace(const char* text, double& seconds);
 
 // The settings as the environment gives them. Answers false with a one-line
 // reason when one of them cannot be used.
@@ -28,8 +36,8 @@ bool readrunsettings(runsettings& settings, std::string* why);
 // if the file is lost during the run.
 bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program = "zoomqt");
 
-// The whole program: settings, screen, set-up and the first framecount
-// frames. Answers the exit status; a setting or screen file that cannot be
+// The whole program: settings, screen, pace, set-up and the first
+// framecount frames. Answers the exit status; a setting or screen file that cannot be
 // used is said in one line on standard error, prefixed with program, and
 // ends the run with 255 before set-up, before any output file exists.
 // SIGINT, SIGTERM and SIGHUP end it without leaving a temporary file, the

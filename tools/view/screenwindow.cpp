@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "view/argbpalette.h"
+#include "view/downscale.h"
 #include "view/placement.h"
 #include "view/screenpng.h"
 
@@ -23,6 +25,7 @@ SDL_Rect placement(int w, int h) {
 class sdlwindow final : public screenwindow {
  public:
   ~sdlwindow() override {
+    if (small) SDL_DestroyTexture(small);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -54,15 +57,16 @@ class sdlwindow final : public screenwindow {
     return true;
   }
 
-  bool show(const screensnapshot* screen, const std::string& title, bool live) override {
+  bool show(const screensnapshot* screen, const std::string& title, bool live,
+            std::vector<viewerkey>& keys) override {
     if (title != shown) {
       SDL_SetWindowTitle(window, title.c_str());
       shown = title;
     }
     SDL_Event event;
-    if (!live && SDL_WaitEventTimeout(&event, 250) && !handle(event, screen)) return false;
+    if (!live && SDL_WaitEventTimeout(&event, 250) && !handle(event, screen, keys)) return false;
     while (SDL_PollEvent(&event))
-      if (!handle(event, screen)) return false;
+      if (!handle(event, screen, keys)) return false;
 
     // Drawing costs the processor the writer runs on: only a picture that
     // changed, or a window that needs it, is drawn again.
@@ -75,13 +79,18 @@ class sdlwindow final : public screenwindow {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (screen) {
-      draw(*screen);
       lastpixels = screen->pixels;
       lastpalette = screen->palette;
       int w = 0, h = 0;
       SDL_GetRendererOutputSize(renderer, &w, &h);
       const SDL_Rect where = placement(w, h);
-      SDL_RenderCopy(renderer, texture, nullptr, &where);
+      if (where.w >= SCREENWIDTH) {
+        draw(*screen);
+        SDL_RenderCopy(renderer, texture, nullptr, &where);
+      } else {
+        drawsmall(*screen, where.w, where.h);
+        SDL_RenderCopy(renderer, small, nullptr, &where);
+      }
     }
     const Uint32 started = SDL_GetTicks();
     SDL_RenderPresent(renderer);
@@ -94,18 +103,48 @@ class sdlwindow final : public screenwindow {
   }
 
  private:
-  void draw(const screensnapshot& screen) {
-    std::uint32_t colours[256];
-    argbpalette(screen, colours);
+  // Copies width x height pixels, row by row, into a streaming texture.
+  static void upload(SDL_Texture* into, const std::uint32_t* pixels, int width, int height) {
     void* target = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &target, &pitch) != 0) return;
-    for (int y = 0; y < SCREENHEIGHT; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) + std::ptrdiff_t{pitch} * y);
-      const std::uint8_t* source = screen.pixels.data() + std::size_t{SCREENWIDTH} * y;
-      for (int x = 0; x < SCREENWIDTH; ++x) row[x] = colours[source[x]];
+    if (SDL_LockTexture(into, nullptr, &target, &pitch) != 0) return;
+    for (int y = 0; y < height; ++y)
+      std::copy_n(pixels + std::size_t(width) * y, width,
+                  reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) + std::ptrdiff_t{pitch} * y));
+    SDL_UnlockTexture(into);
+  }
+
+  void colour(const screensnapshot& screen) {
+    std::uint32_t colours[256];
+    argbpalette(screen, colours);
+    argb.resize(screen.pixels.size());
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = colours[screen.pixels[i]];
+  }
+
+  void draw(const screensnapshot& screen) {
+    colour(screen);
+    upload(texture, argb.data(), SCREENWIDTH, SCREENHEIGHT);
+  }
+
+  // Smaller than the screen: averaged down to the window's size, then shown
+  // one to one.
+  void drawsmall(const screensnapshot& screen, int w, int h) {
+    if (!small || smallwidth != w || smallheight != h) {
+      if (small) SDL_DestroyTexture(small);
+      small = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      smallwidth = w;
+      smallheight = h;
+      if (!small) return;
     }
-    SDL_UnlockTexture(texture);
+    colour(screen);
+    const std::vector<std::uint32_t> reduced = boxdownscale(argb, SCREENWIDTH, SCREENHEIGHT, w, h);
+    upload(small, reduced.data(), w, h);
+  }
+
+  void togglefullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    exposed = true;
   }
 
   bool samepalette(const std::array<rgb, 256>& palette) const {
@@ -116,13 +155,28 @@ class sdlwindow final : public screenwindow {
     return true;
   }
 
-  bool handle(const SDL_Event& event, const screensnapshot* screen) {
+  bool handle(const SDL_Event& event, const screensnapshot* screen, std::vector<viewerkey>& keys) {
     if (event.type == SDL_QUIT) return false;
     if (event.type == SDL_WINDOWEVENT) exposed = true;  // shown, exposed, resized: draw again
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
-    if (event.type != SDL_KEYDOWN || event.key.repeat) return true;
+    if (event.type != SDL_KEYDOWN) return true;
     const SDL_Keycode key = event.key.keysym.sym;
+    // Stepping repeats while the key is held; the rest acts once a press.
+    struct binding {
+      SDL_Keycode key;
+      viewerkey what;
+      bool repeats;
+    } constexpr bindings[] = {
+        {SDLK_SPACE, viewerkey::pause, false},   {SDLK_RETURN, viewerkey::fullspeed, false},
+        {SDLK_KP_ENTER, viewerkey::fullspeed, false}, {SDLK_LEFT, viewerkey::previous, true},
+        {SDLK_RIGHT, viewerkey::next, true},     {SDLK_HOME, viewerkey::first, false},
+        {SDLK_END, viewerkey::last, false},
+    };
+    for (const binding& b : bindings)
+      if (b.key == key && (b.repeats || !event.key.repeat)) keys.push_back(b.what);
+    if (event.key.repeat) return true;
     if (key == SDLK_ESCAPE || key == SDLK_q) return false;
+    if (key == SDLK_f) togglefullscreen();
     if (key == SDLK_s && screen) {
       std::string written, why;
       if (writenewscreenpng(*screen, ".", "zoomqt-screen", &written, &why))
@@ -137,6 +191,9 @@ class sdlwindow final : public screenwindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* small = nullptr;  // the averaged-down picture, at the window's size
+  int smallwidth = 0, smallheight = 0;
+  std::vector<std::uint32_t> argb;
   bool vsync = false;
   bool exposed = true;
   std::vector<std::uint8_t> lastpixels;
@@ -148,6 +205,8 @@ class sdlwindow final : public screenwindow {
 }  // namespace
 
 std::unique_ptr<screenwindow> screenwindow::open(std::string* why) {
+  // The viewer takes its signals itself (it removes its screen file first).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *why = SDL_GetError();
     return nullptr;

@@ -1,12 +1,16 @@
 // The live window (SDL2): the screen scaled by the largest whole factor that
-// fits, aspect kept, centred on black; refreshed at the display's rate.
-// Esc, Q or closing the window ends it; S saves a screenshot PNG.
+// fits, or averaged down when even factor 1 does not fit, aspect kept,
+// centred on black; refreshed at the display's rate. Esc, Q or closing the
+// window ends it; S saves what it shows as a screenshot PNG; F toggles full
+// screen; the keys that step and pace are handed to the caller.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/screenreader.h"
+#include "view/viewerstate.h"
 
 namespace zoomqt {
 
@@ -20,8 +24,10 @@ class screenwindow {
   // Shows one refresh of the screen (black while screen is null) under the
   // given title and handles the user's keys. With live false nothing is
   // expected to change and the window sleeps until an event or a moment has
-  // passed. Answers false once the user has asked to close the window.
-  virtual bool show(const screensnapshot* screen, const std::string& title, bool live) = 0;
+  // passed. Appends the stepping and pacing keys pressed to keys. Answers
+  // false once the user has asked to close the window.
+  virtual bool show(const screensnapshot* screen, const std::string& title, bool live,
+                    std::vector<viewerkey>& keys) = 0;
 };
 
 }  // namespace zoomqt

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -45,7 +48,7 @@ int exitcodeof(int waitstatus) {
   return WIFSIGNALED(waitstatus) ? 128 + WTERMSIG(waitstatus) : WEXITSTATUS(waitstatus);
 }
 
-bool watchedrun::start(std::string* why) {
+bool watchedrun::start(double paceseconds, std::string* why) {
   const std::string program = executabledirectory() + "/zoomqt";
   if (access(program.c_str(), X_OK) != 0) {
     *why = "cannot find " + program;
@@ -60,16 +63,31 @@ bool watchedrun::start(std::string* why) {
   close(fd);
   screen = pattern;
 
-  // The environment as it is, with the screen variable set to the new file.
-  const std::string setting = std::string(SCREENVARIABLE) + "=" + screen;
-  const std::string prefix = std::string(SCREENVARIABLE) + "=";
+  // The environment as it is, with the screen variable set to the new file
+  // and the pace to the one asked for.
+  char pacetext[32];
+  const auto written = std::to_chars(pacetext, pacetext + sizeof pacetext - 1, paceseconds);
+  *written.ptr = '\0';
+  const std::string settings[] = {std::string(SCREENVARIABLE) + "=" + screen,
+                                  std::string(PACEVARIABLE) + "=" + pacetext};
   std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.push_back(*e);
-  env.push_back(const_cast<char*>(setting.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const std::string& s : settings)
+      replaced = replaced || std::strncmp(*e, s.c_str(), s.find('=') + 1) == 0;
+    if (!replaced) env.push_back(*e);
+  }
+  for (const std::string& s : settings) env.push_back(const_cast<char*>(s.c_str()));
   env.push_back(nullptr);
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, env.data());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  const int error = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, env.data());
+  posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     child = -1;
     *why = "cannot start " + program + ": " + std::strerror(error);
@@ -94,6 +112,10 @@ int watchedrun::wait() {
     status = waitstatus;
   }
   return status.value_or(255 << 8);  // never started: as an exit with 255
+}
+
+void watchedrun::forward(int signal) {
+  if (child > 0 && !poll()) kill(child, signal);
 }
 
 watchedrun::~watchedrun() {

@@ -1,7 +1,7 @@
 // One run of zoomqt on a fresh shared screen, started by the viewer: the
 // program beside the viewer's own executable, in the current directory,
-// with ZOOMQT_SCREEN naming a new screen file. The viewer never waits on it
-// except when asked to.
+// with ZOOMQT_SCREEN naming a new screen file and ZOOMQT_PACE its pace. The
+// viewer never waits on it except when asked to.
 #pragma once
 
 #include <sys/types.h>
@@ -19,8 +19,10 @@ class watchedrun {
   // Waits for a run still going, then removes the screen file unless kept.
   ~watchedrun();
 
-  // Creates the screen file and starts the program; false with *why on failure.
-  bool start(std::string* why);
+  // Creates the screen file and starts the program at the pace given in
+  // seconds (0: full speed); false with *why on failure. The program starts
+  // with no signal blocked, whatever the viewer blocks.
+  bool start(double paceseconds, std::string* why);
   const std::string& screenpath() const { return screen; }
   void keepscreen() { keep = true; }
 
@@ -28,6 +30,8 @@ class watchedrun {
   // poll asks without waiting. Only after a successful start.
   std::optional<int> poll();
   int wait();
+  // Passes a signal on to the program while it runs.
+  void forward(int signal);
 
  private:
   std::string screen;

@@ -1,0 +1,124 @@
+// zoomqt-view's command lines: what each asks for, or the one line that
+// refuses it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/toolexit.h"
+#include "support/tempdir.h"
+#include "view/viewercli.h"
+
+namespace zoomqt {
+namespace {
+
+struct acceptedcase {
+  std::vector<std::string> args;
+  const char* screen;
+  const char* png;
+  const char* frames;
+  double runpace;
+  bool keep;
+};
+
+TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
+  const acceptedcase cases[] = {
+      {{}, nullptr, nullptr, nullptr, DEFAULTPACE, false},
+      {{"--pace", "5"}, nullptr, nullptr, nullptr, 5, false},
+      {{"--pace=2.5"}, nullptr, nullptr, nullptr, 2.5, false},
+      {{"--pace", "0"}, nullptr, nullptr, nullptr, 0, false},
+      {{"--keep"}, nullptr, nullptr, nullptr, DEFAULTPACE, true},
+      {{"--screen", "s.bin"}, "s.bin", nullptr, nullptr, DEFAULTPACE, false},
+      {{"--screen=s.bin"}, "s.bin", nullptr, nullptr, DEFAULTPACE, false},
+      {{"--png", "a.png"}, nullptr, "a.png", nullptr, 0, false},
+      {{"--png=a.png", "--keep"}, nullptr, "a.png", nullptr, 0, true},
+      {{"--frames", "out"}, nullptr, nullptr, "out", 0, false},
+      {{"--frames=out", "--screen", "s.bin"}, "s.bin", nullptr, "out", 0, false},
+      {{"--frames", "out", "--png", "a.png"}, nullptr, "a.png", "out", 0, false},
+      {{"--screen", "s.bin", "--png", "a.png"}, "s.bin", "a.png", nullptr, 0, false},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const viewercommand r = parseviewercommand(c.args);
+    ASSERT_TRUE(r.options) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    const vieweroptions& o = *r.options;
+    EXPECT_EQ(o.screen.value_or("-"), c.screen ? c.screen : "-");
+    EXPECT_EQ(o.png.value_or("-"), c.png ? c.png : "-");
+    EXPECT_EQ(o.frames.value_or("-"), c.frames ? c.frames : "-");
+    EXPECT_EQ(o.runpace(), c.runpace);
+    EXPECT_EQ(o.keep, c.keep);
+  }
+}
+
+struct refusedcase {
+  std::vector<std::string> args;
+  const char* says;  // the whole line on standard error
+};
+
+TEST(ViewerCommandLine, RefusesInOneLinePointingToHelp) {
+  const refusedcase cases[] = {
+      {{"--pace", "soon"}, "zoomqt-view: --pace soon: not a number of seconds (0 or more) (see --help)\n"},
+      {{"--pace=-1"}, "zoomqt-view: --pace -1: not a number of seconds (0 or more) (see --help)\n"},
+      {{"--pace"}, "zoomqt-view: --pace: 1 required SECONDS missing (see --help)\n"},
+      {{"--screen"}, "zoomqt-view: --screen: 1 required FILE missing (see --help)\n"},
+      {{"--colour", "red"}, "zoomqt-view: The following arguments were not expected: red --colour (see --help)\n"},
+      {{"extra"}, "zoomqt-view: The following argument was not expected: extra (see --help)\n"},
+      {{"--keep", "--screen", "s"},
+       "zoomqt-view: --keep keeps the screen file of a run the viewer starts; with --screen there is none (see "
+       "--help)\n"},
+      {{"--pace", "3", "--screen", "s"},
+       "zoomqt-view: --pace sets the pace of a run the viewer starts; with --screen there is none (see --help)\n"},
+      {{"--pace", "3", "--png", "a.png"},
+       "zoomqt-view: --pace paces a run watched in the window; --png and --frames run zoomqt at full speed (see "
+       "--help)\n"},
+      {{"--pace=0", "--frames", "d"},
+       "zoomqt-view: --pace paces a run watched in the window; --png and --frames run zoomqt at full speed (see "
+       "--help)\n"},
+      {{"--frames", ""}, "zoomqt-view: an option was given an empty name (see --help)\n"},
+      {{"--png="}, "zoomqt-view: --png: 1 required OUT missing (see --help)\n"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const viewercommand r = parseviewercommand(c.args);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.says);
+  }
+}
+
+TEST(ViewerCommandLine, HelpAndVersionGoToStandardOutput) {
+  const viewercommand help = parseviewercommand({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* part : {"--pace", "--screen", "--png", "--frames", "--keep", "--version", "Space", "Left"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+
+  const viewercommand version = parseviewercommand({"--version"});
+  EXPECT_FALSE(version.options);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("zoomqt-view ") + zoomqtversion() + "\n");
+}
+
+// Output that never arrived is no success: standard output is checked at
+// exit, as in every tool.
+TEST(ViewerCommandLine, AnUnwritableStandardOutputIsAnError) {
+  testkit::tempdir dir;
+  const std::string err = (dir / "err").string();
+  for (const char* args : {"--help", "--version"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(testkit::runcommand(std::string("'") + ZOOMQT_VIEW_PROGRAM + "' " + args + " > /dev/full 2> '" + err + "'"),
+              1);
+    EXPECT_EQ(testkit::readtext(err), "zoomqt-view: standard output: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace zoomqt

@@ -1,0 +1,96 @@
+// zoomqt-view's options through CLI11.
+#include "view/viewercli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+#include "app/programrun.h"
+#include "common/toolexit.h"
+
+namespace zoomqt {
+
+namespace {
+
+constexpr const char* KEYS =
+    "In the window: Space pauses and resumes the run, Enter runs the rest at full\n"
+    "speed, Left and Right step through the finished frames' screens, Home and End\n"
+    "go to the first and the newest, F toggles full screen, S saves what is shown\n"
+    "as zoomqt-screen-NNN.png here, Esc or Q closes the window.\n"
+    "Palette components 0..63 are shown as (c * 255 + 31) / 63.\n"
+#if !ZOOMQT_VIEW_WINDOW
+    "This zoomqt-view was built without SDL2: it has no window, only --png and\n"
+    "--frames (with or without --screen).\n"
+#endif
+    ;
+
+viewercommand refused(const std::string& why) {
+  viewercommand c;
+  c.status = 2;
+  c.err = "zoomqt-view: " + why + " (see --help)\n";
+  return c;
+}
+
+// The first combination of options that cannot go together, if any.
+std::optional<std::string> conflict(const vieweroptions& o) {
+  for (const auto* named : {&o.screen, &o.png, &o.frames})
+    if (*named && (*named)->empty()) return std::string("an option was given an empty name");
+  if (o.keep && o.screen) return std::string("--keep keeps the screen file of a run the viewer starts; with --screen there is none");
+  if (o.pace && o.screen) return std::string("--pace sets the pace of a run the viewer starts; with --screen there is none");
+  if (o.pace && o.windowless())
+    return std::string("--pace paces a run watched in the window; --png and --frames run zoomqt at full speed");
+  return std::nullopt;
+}
+
+}  // namespace
+
+viewercommand parseviewercommand(const std::vector<std::string>& args) {
+  CLI::App app("zoomqt-view: watch zoomqt draw its zoom, step through its frames, save its screens.\n"
+               "With no options it runs zoomqt in the current directory at a pace of about 30 s\n"
+               "and shows its screen live in a window; the screen stays until the window is closed.",
+               "zoomqt-view");
+  app.footer(KEYS);
+  vieweroptions o;
+  std::string pace;
+  bool version = false;
+  app.add_option("--pace", pace, "spread the run over about SECONDS of wall time; 0 is full speed (default 30)")
+      ->type_name("SECONDS");
+  app.add_option("--screen", o.screen, "watch the screen file FILE (waiting for it to appear) instead of a run")
+      ->type_name("FILE");
+  app.add_option("--png", o.png, "no window: save the final screen of a run, or FILE's screen as it stands, as OUT")
+      ->type_name("OUT");
+  app.add_option("--frames", o.frames,
+                 "no window: save the 44 frame-end screens of a run, or of FILE, as DIR/screen-01.png ... -44.png")
+      ->type_name("DIR");
+  app.add_flag("--keep", o.keep, "keep the run's screen file and print its name");
+  app.add_flag("--version", version, "print the version and end");
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    viewercommand c;
+    c.out = app.help();
+    return c;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    return refused(what);
+  }
+  if (version) {
+    viewercommand c;
+    c.out = std::string("zoomqt-view ") + zoomqtversion() + "\n";
+    return c;
+  }
+  if (app.count("--pace")) {
+    double seconds = 0;
+    if (!parsepace(pace.c_str(), seconds)) return refused("--pace " + pace + ": not a number of seconds (0 or more)");
+    o.pace = seconds;
+  }
+  if (const auto why = conflict(o)) return refused(*why);
+  viewercommand c;
+  c.options = o;
+  return c;
+}
+
+}  // namespace zoomqt

@@ -1,0 +1,87 @@
+// Stepping, pacing keys and the title.
+#include "view/viewerstate.h"
+
+#include <algorithm>
+
+namespace zoomqt {
+
+namespace {
+
+// PACERUN, PACEPAUSE, PACEFULLSPEED as the screen's request word holds them.
+constexpr std::uint32_t RUN = 0, PAUSE = 1, FULLSPEED = 2;
+
+bool drawing(const runview& run) { return run.phase == runphase::drawing; }
+
+// The frame the live screen shows, 0..43: the one being drawn, or after the
+// run the last one finished.
+int liveframe(const runview& run) {
+  if (run.phase == runphase::ended) return std::max(run.finished - 1, 0);
+  return std::min(run.finished, VIEWFRAMES - 1);
+}
+
+std::string phasetext(const runview& run) {
+  switch (run.phase) {
+    case runphase::waiting: return "waiting";
+    case runphase::starting: return "starting";
+    case runphase::drawing:
+      return run.request == PAUSE ? "paused" : run.request == FULLSPEED ? "drawing at full speed" : "drawing";
+    case runphase::ended:
+      return run.exitstatus ? "ended with status " + std::to_string(*run.exitstatus) : std::string("ended");
+    case runphase::writergone: return "writer gone";
+    case runphase::cutshort: return "cut short";
+  }
+  return "";
+}
+
+}  // namespace
+
+void viewerstate::step(viewerkey key, const runview& run) {
+  switch (key) {
+    case viewerkey::previous: {
+      const int target = frame.value_or(liveframe(run)) - 1;
+      if (target >= 0 && target < run.finished) frame = target;
+      break;
+    }
+    case viewerkey::next:
+      if (!frame) break;
+      if (*frame + 1 < run.finished) ++*frame;
+      else if (run.phase != runphase::ended) frame.reset();
+      break;
+    case viewerkey::first:
+      if (run.finished > 0) frame = 0;
+      break;
+    case viewerkey::last:
+      if (run.phase == runphase::ended && run.finished > 0) frame = run.finished - 1;
+      else frame.reset();
+      break;
+    case viewerkey::pause:
+    case viewerkey::fullspeed: break;
+  }
+}
+
+std::optional<std::uint32_t> viewerstate::requestfor(viewerkey key, const runview& run) {
+  if (!drawing(run)) return std::nullopt;
+  if (key == viewerkey::fullspeed) {
+    fullspeed = true;
+    return FULLSPEED;
+  }
+  if (key == viewerkey::pause) return run.request == PAUSE ? (fullspeed ? FULLSPEED : RUN) : PAUSE;
+  return std::nullopt;
+}
+
+int viewerstate::shownnumber(const runview& run) const { return frame.value_or(liveframe(run)) + 1; }
+
+std::string viewerstate::title(const runview& run) const {
+  std::string t = "zoomqt-view: ";
+  if (run.phase == runphase::waiting) {
+    t += "no frame of 44 yet, waiting for " + run.file.value_or("the screen file");
+    return t;
+  }
+  t += "frame " + std::to_string(shownnumber(run)) + " of " + std::to_string(VIEWFRAMES);
+  if (frame) t += " at its end";
+  t += ", " + phasetext(run);
+  if (run.file) t += " (" + *run.file + ")";
+  return t;
+}
+
+}  // namespace zoomqt
