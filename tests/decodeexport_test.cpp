@@ -24,9 +24,11 @@
 #include "common/toolexit.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
-#include "decode/gifexport.h"
-#include "decode/pngexport.h"
+#include "export/gifexport.h"
+#include "export/pngexport.h"
+#include "export/videoexport.h"
 #include "display/rgb8.h"
+#include "support/gifread.h"
 #include "support/tempdir.h"
 #include "syntheticruns.h"
 
@@ -120,48 +122,127 @@ TEST_F(Exports, PngHoldsTheFramesIndicesAndThePalette) {
   }
 }
 
-TEST_F(Exports, GifHoldsEveryFrameInOrderAndLoops) {
-  const bytes file = encodegif(decoded->frames, systempalette8(), 7, 50);
-  struct source {
-    const bytes* data;
-    std::size_t at = 0;
-  } src{&file};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&src, [](GifFileType* g, GifByteType* data, int n) {
-    auto* s = static_cast<source*>(g->UserData);
-    const int got = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), s->data->size() - s->at));
-    std::copy_n(s->data->data() + s->at, got, data);
-    s->at += static_cast<std::size_t>(got);
-    return got;
-  }, &error);
-  ASSERT_NE(gif, nullptr) << GifErrorString(error);
-  ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-  EXPECT_EQ(gif->SWidth, FRAMESIZE);
-  EXPECT_EQ(gif->SHeight, FRAMESIZE);
-  ASSERT_EQ(gif->ImageCount, RUNFRAMES);
-  ASSERT_NE(gif->SColorMap, nullptr);
-  ASSERT_EQ(gif->SColorMap->ColorCount, 256);
-  const palette8 palette = systempalette8();
-  for (int i = 0; i < 256; ++i) {
-    const GifColorType c = gif->SColorMap->Colors[i];
-    EXPECT_EQ((rgb8{c.Red, c.Green, c.Blue}), palette[i]);
-  }
-  bool loops = false;
-  for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i) {
-    const ExtensionBlock& b = gif->SavedImages[0].ExtensionBlocks[i];
-    loops |= b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
-             std::string(reinterpret_cast<const char*>(b.Bytes), 11) == "NETSCAPE2.0";
-  }
-  EXPECT_TRUE(loops);
+std::vector<colouredpicture> colouredframes(const decodedrun& run) {
+  std::vector<colouredpicture> frames;
+  for (const framepixels& f : run.frames) frames.push_back({framepicture(f), systempalette8()});
+  return frames;
+}
+
+std::vector<testkit::gifcolour> gifcolours(const palette8& p) {
+  std::vector<testkit::gifcolour> out;
+  for (const rgb8& c : p) out.push_back({c.red, c.green, c.blue});
+  return out;
+}
+
+// Read back by giflib's decoder and composed as a viewer shows them, the
+// frames are the decoded frames, each stored as the smallest rectangle that
+// holds what changed since the frame before.
+TEST_F(Exports, GifHoldsEveryFrameInOrderAsChangedRectanglesAndLoops) {
+  const std::vector<colouredpicture> frames = colouredframes(*decoded);
+  const testkit::decodedgif gif = testkit::decodegif(encodegif(frames, 1, 7, 50));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  EXPECT_EQ(gif.width, FRAMESIZE);
+  EXPECT_EQ(gif.height, FRAMESIZE);
+  EXPECT_TRUE(gif.loops);
+  EXPECT_EQ(gif.globalcolours, gifcolours(systempalette8()));
+  ASSERT_EQ(gif.frames.size(), static_cast<std::size_t>(RUNFRAMES));
+  std::size_t stored = 0;
   for (int k = 0; k < RUNFRAMES; ++k) {
-    const SavedImage& image = gif->SavedImages[k];
-    ASSERT_EQ(image.ImageDesc.Width, FRAMESIZE);
-    EXPECT_TRUE(std::equal(decoded->frames[k].begin(), decoded->frames[k].end(), image.RasterBits)) << k;
-    GraphicsControlBlock control;
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
-    EXPECT_EQ(control.DelayTime, k + 1 == RUNFRAMES ? 50 : 7);
+    SCOPED_TRACE("frame " + std::to_string(k));
+    const testkit::composedgifframe& f = gif.frames[k];
+    EXPECT_TRUE(f.indices == frames[k].picture.pixels);
+    EXPECT_EQ(f.delay, k + 1 == RUNFRAMES ? 50 : 7);
+    EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
+    EXPECT_FALSE(f.localcolours);
+    stored += static_cast<std::size_t>(f.width) * f.height;
+    if (k == 0) {
+      EXPECT_EQ(f.width * f.height, FRAMESIZE * FRAMESIZE);
+      continue;
+    }
+    // Every changed pixel lies inside, and each edge of the rectangle holds one.
+    bool left = false, right = false, top = false, bottom = false;
+    for (int y = 0; y < FRAMESIZE; ++y)
+      for (int x = 0; x < FRAMESIZE; ++x) {
+        if (frames[k].picture.at(x, y) == frames[k - 1].picture.at(x, y)) continue;
+        ASSERT_TRUE(x >= f.left && x < f.left + f.width && y >= f.top && y < f.top + f.height) << x << "," << y;
+        left |= x == f.left;
+        right |= x == f.left + f.width - 1;
+        top |= y == f.top;
+        bottom |= y == f.top + f.height - 1;
+      }
+    EXPECT_TRUE(left && right && top && bottom) << f.left << "," << f.top << " " << f.width << "x" << f.height;
   }
-  DGifCloseFile(gif, &error);
+  EXPECT_LT(stored, static_cast<std::size_t>(RUNFRAMES) * FRAMESIZE * FRAMESIZE);
+}
+
+TEST_F(Exports, ScaledGifAndPngAreTheFramesWidenedPixelForPixel) {
+  std::vector<colouredpicture> frames = colouredframes(*decoded);
+  frames.resize(3);
+  const testkit::decodedgif gif = testkit::decodegif(encodegif(frames, 3));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  EXPECT_EQ(gif.width, 3 * FRAMESIZE);
+  EXPECT_EQ(gif.height, 3 * FRAMESIZE);
+  ASSERT_EQ(gif.frames.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    EXPECT_EQ(gif.frames[k].left % 3 + gif.frames[k].top % 3 + gif.frames[k].width % 3 + gif.frames[k].height % 3, 0);
+    const readpng png = pngfrom(encodepng(scaledpicture(frames[k].picture, 3), systempalette8()));
+    ASSERT_EQ(png.width, 3 * FRAMESIZE);
+    ASSERT_EQ(png.height, 3 * FRAMESIZE);
+    for (int y = 0; y < 3 * FRAMESIZE; ++y)
+      for (int x = 0; x < 3 * FRAMESIZE; ++x) {
+        const std::uint8_t expected = framepixel(decoded->frames[k], x / 3, y / 3);
+        ASSERT_EQ(gif.frames[k].indices[static_cast<std::size_t>(y) * 3 * FRAMESIZE + x], expected) << x << "," << y;
+        ASSERT_EQ(png.pixels[static_cast<std::size_t>(y) * 3 * FRAMESIZE + x], expected) << x << "," << y;
+      }
+  }
+}
+
+struct rectanglecase {
+  const char* what;
+  std::vector<std::pair<int, int>> changed;  // pixels given another index
+  bool recoloured;                           // one palette entry changed
+  changedrectangle expected;
+};
+
+TEST(ChangedRectangle, IsTheSmallestThatHoldsEveryChange) {
+  const rectanglecase cases[] = {
+      {"nothing changed: one pixel, as GIF has no empty frame", {}, false, {0, 0, 1, 1}},
+      {"one pixel", {{5, 4}}, false, {5, 4, 1, 1}},
+      {"the last pixel", {{9, 5}}, false, {9, 5, 1, 1}},
+      {"two corners", {{9, 0}, {0, 5}}, false, {0, 0, 10, 6}},
+      {"a row's ends", {{2, 3}, {8, 3}}, false, {2, 3, 7, 1}},
+      {"a column", {{4, 1}, {4, 4}, {4, 2}}, false, {4, 1, 1, 4}},
+      {"new colours: the whole frame", {{1, 1}}, true, {0, 0, 10, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    colouredpicture before;
+    before.picture.width = 10;
+    before.picture.height = 6;
+    before.picture.pixels.assign(60, 3);
+    before.palette = systempalette8();
+    colouredpicture now = before;
+    for (const auto& [x, y] : c.changed) now.picture.pixels[static_cast<std::size_t>(y) * 10 + x] = 4;
+    if (c.recoloured) now.palette[200] = {1, 2, 3};
+    EXPECT_EQ(changedsince(before, now), c.expected);
+  }
+}
+
+// Frames whose colours change carry their own colour table.
+TEST(GifColours, AFrameWithOtherColoursHasItsOwnTable) {
+  colouredpicture first{{4, 2, std::vector<std::uint8_t>(8, 1)}, systempalette8()};
+  colouredpicture second = first;
+  second.palette[1] = {10, 20, 30};
+  const testkit::decodedgif gif = testkit::decodegif(encodegif({first, second, second}));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  ASSERT_EQ(gif.frames.size(), 3u);
+  EXPECT_FALSE(gif.frames[0].localcolours);
+  EXPECT_TRUE(gif.frames[1].localcolours);
+  EXPECT_EQ(gif.frames[1].colours, gifcolours(second.palette));
+  EXPECT_EQ(gif.frames[1].width * gif.frames[1].height, 8);
+  EXPECT_TRUE(gif.frames[2].localcolours);
+  EXPECT_EQ(gif.frames[2].width * gif.frames[2].height, 1);
 }
 
 TEST_F(Exports, ContactSheetShowsEveryFrameUnderItsNumber) {
@@ -187,6 +268,8 @@ TEST_F(Exports, ContactSheetShowsEveryFrameUnderItsNumber) {
 }
 
 // The command line over a scratch directory holding a run's files.
+constexpr const char* NOVIDEO = "this build has no video: it was built without FFmpeg's libraries";
+
 class DecodeCommand : public testing::Test {
  protected:
   void SetUp() override {
@@ -247,7 +330,7 @@ struct commandline {
 
 TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
   const std::string see = " (see zoomqt-decode --help)\n";
-  const std::vector<commandline> cases{
+  std::vector<commandline> cases{
       {{"DIR"}, ""},
       {{"--check", "DIR"}, ""},
       {{"--check", "--stats", "DIR"}, ""},
@@ -257,6 +340,29 @@ TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
       {{"--png=DIR/frames", "DIR"}, ""},
       {{"--compare", "DIR", "DIR"}, ""},
       {{"--compare=DIR", "DIR"}, ""},
+      {{"--png=DIR/scaled", "--scale", "2", "--range", "0-3", "DIR"}, ""},
+      {{"--gif", "DIR/e.gif", "--scale=8", "--range=43", "DIR"}, ""},
+      {{"--sheet", "DIR/t.png", "--range", "40-43", "DIR"}, ""},
+      {{"--scale", "2", "DIR"}, "zoomqt-decode: --scale has no effect without --png, --gif, --sheet or --video" + see},
+      {{"--check", "--range", "1-2", "DIR"},
+       "zoomqt-decode: --range has no effect without --png, --gif, --sheet or --video" + see},
+      {{"--gif", "DIR/c.gif", "--scale", "0", "DIR"}, "zoomqt-decode: --scale: Value 0 not in range 1 to 8" + see},
+      {{"--gif", "DIR/c.gif", "--scale", "9", "DIR"}, "zoomqt-decode: --scale: Value 9 not in range 1 to 8" + see},
+      {{"--gif", "DIR/c.gif", "--scale", "x", "DIR"}, "zoomqt-decode: --scale: Value x not in range 1 to 8" + see},
+      {{"--gif", "DIR/c.gif", "--range", "0-44", "DIR"},
+       "zoomqt-decode: --range: '0-44' is not a range within 0-43 with A <= B (frame indices 0..43)" + see},
+      {{"--gif", "DIR/c.gif", "--range", "5-4", "DIR"},
+       "zoomqt-decode: --range: '5-4' is not a range within 0-43 with A <= B (frame indices 0..43)" + see},
+      {{"--gif", "DIR/c.gif", "--range", "-3", "DIR"},
+       "zoomqt-decode: --range: '-3' is not a range A-B of frame indices 0..43" + see},
+      {{"--gif", "DIR/c.gif", "--range", "1-2-3", "DIR"},
+       "zoomqt-decode: --range: '1-2-3' is not a range A-B of frame indices 0..43" + see},
+      {{"--gif", "DIR/c.gif", "--range", "1 - 2", "DIR"},
+       "zoomqt-decode: --range: '1 - 2' is not a range A-B of frame indices 0..43" + see},
+      {{"--compare", "DIR", "--scale", "2", "DIR"}, "zoomqt-decode: --scale excludes --compare" + see},
+      {{"--video", "DIR/c.avi", "DIR"},
+       "zoomqt-decode: --video: " +
+           (videoavailable() ? "'" + dir.string() + "/c.avi' ends neither .mp4 nor .mkv" : std::string(NOVIDEO)) + see},
       {{"--frobnicate"}, "zoomqt-decode: The following argument was not expected: --frobnicate" + see},
       {{"DIR", "DIR"}, "zoomqt-decode: The following argument was not expected: DIR" + see},
       {{"--png"}, "zoomqt-decode: --png: 1 required DIR missing" + see},
@@ -275,6 +381,13 @@ TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
       {{"--png", "", "DIR"}, "zoomqt-decode: --png: an empty name; . is the current directory" + see},
       {{"--compare", "", "DIR"}, "zoomqt-decode: --compare: an empty name; . is the current directory" + see},
   };
+  if (videoavailable()) {
+    cases.push_back({{"--video", "DIR/v.mp4", "--range", "0-1", "DIR"}, ""});
+    cases.push_back({{"--video=DIR/v.mkv", "--scale", "2", "--range", "2-3", "DIR"}, ""});
+    cases.push_back({{"--video", "-", "--gif", "-", "DIR"},
+                     "zoomqt-decode: --gif - and --video - would share standard output" + see});
+    cases.push_back({{"--compare", "DIR", "--video", "DIR/d.mkv", "DIR"}, "zoomqt-decode: --video excludes --compare" + see});
+  }
   for (const commandline& c : cases) {
     std::vector<std::string> args;
     std::string shown;
@@ -297,6 +410,8 @@ TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "c.gif"));  // refused before anything is written
   EXPECT_FALSE(std::filesystem::exists(dir / "d.gif"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "c.avi"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.mkv"));
 }
 
 TEST_F(DecodeCommand, HelpAndVersionGoToStandardOutput) {

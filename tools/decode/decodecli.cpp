@@ -12,8 +12,10 @@
 #include "common/commandline.h"
 #include "coding/codingstage.h"
 #include "contactsheet.h"
-#include "gifexport.h"
-#include "pngexport.h"
+#include "export/exportoptions.h"
+#include "export/gifexport.h"
+#include "export/pngexport.h"
+#include "export/videoexport.h"
 #include "runcompare.h"
 #include "runstats.h"
 
@@ -39,11 +41,19 @@ constexpr const char* FOOTER =
 // No sound file comes near this; a bigger one is refused unread.
 constexpr std::uintmax_t LARGESTINPUT = std::uintmax_t{64} << 20;
 
+// The decoder's frames as its exports number them; scaled 8 times a frame
+// is 1536 pixels square.
+const framenumbering FRAMENUMBERS{0, RUNFRAMES - 1, "frame indices 0..43", 8};
+
 struct options {
   bool check = false, stats = false, json = false;
   std::string pngdir, giffile, sheetfile, comparedir;
   int delay = GIFFRAMEDELAY;
+  exportsettings exports;
   std::string dir = ".";
+  bool exporting() const {
+    return !pngdir.empty() || !giffile.empty() || !sheetfile.empty() || !exports.video.empty();
+  }
 };
 
 // Fills o from the command line; answers the status to end with when there
@@ -66,6 +76,7 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
   auto* sheet = app.add_option("--sheet", o.sheetfile, "write a contact sheet of all frames as one PNG")
                     ->type_name("FILE")
                     ->check(nonemptyname());
+  const exportoptions shared = addexportoptions(app, o.exports, FRAMENUMBERS);
   auto* stats = app.add_flag("--stats", o.stats, "print a table of per-frame figures and totals");
   auto* json = app.add_flag("--json", o.json, "print the same figures as JSON, and nothing else")
                    ->excludes(stats)
@@ -78,6 +89,9 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
       ->excludes(png)
       ->excludes(gif)
       ->excludes(sheet)
+      ->excludes(shared.video)
+      ->excludes(shared.scale)
+      ->excludes(shared.range)
       ->excludes(stats)
       ->excludes(json);
   app.add_option("DIR", o.dir, "the directory holding the run's files (default: .)")
@@ -85,21 +99,26 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
       ->check(nonemptyname());
   // A picture on standard output ("-") has it to itself: the text of
   // --check, --stats or --json, or a second picture, would spoil it.
-  app.callback([&o] {
+  app.callback([&o, &app] {
     std::vector<std::string> users;
     if (o.check) users.push_back("--check");
     if (o.stats) users.push_back("--stats");
     if (o.json) users.push_back("--json");
-    const bool gif = o.giffile == STANDARDOUTPUT, sheet = o.sheetfile == STANDARDOUTPUT;
+    const bool gif = o.giffile == STANDARDOUTPUT, sheet = o.sheetfile == STANDARDOUTPUT,
+               video = o.exports.video == STANDARDOUTPUT;
     if (gif) users.push_back("--gif -");
     if (sheet) users.push_back("--sheet -");
-    if ((gif || sheet) && users.size() > 1)
+    if (video) users.push_back("--video -");
+    if ((gif || sheet || video) && users.size() > 1)
       throw CLI::ValidationError(users[0] + " and " + users[1] + " would share standard output");
     if (o.pngdir == STANDARDOUTPUT) throw CLI::ValidationError("--png: names a directory, not standard output");
+    // --scale and --range shape the pictures; alone they would do nothing.
+    for (const char* shaping : {"--scale", "--range"})
+      if (app.count(shaping) > 0 && !o.exporting())
+        throw CLI::ValidationError(std::string(shaping) + " has no effect without --png, --gif, --sheet or --video");
   });
   if (auto done = parsecommandline(app, argc, argv, out, err, EXITUSAGE)) return done;
-  if (!o.stats && !o.json && o.pngdir.empty() && o.giffile.empty() && o.sheetfile.empty() && o.comparedir.empty())
-    o.check = true;
+  if (!o.stats && !o.json && !o.exporting() && o.comparedir.empty()) o.check = true;
   return std::nullopt;
 }
 
@@ -198,18 +217,29 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
 
 void writeexports(const options& o, const decodedrun& run) {
   const palette8 palette = systempalette8();
+  const framerange chosen = o.exports.frames(FRAMENUMBERS);
+  const int scale = o.exports.scale;
   if (!o.pngdir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(o.pngdir, ec);
     if (ec) throw exporterror(o.pngdir + ": " + ec.message());
-    for (int k = 0; k < RUNFRAMES; ++k) {
+    for (int k = chosen.first; k <= chosen.last; ++k) {
       const std::string name = "frame-" + sheetlabel(k) + ".png";
       writefileatomically((std::filesystem::path(o.pngdir) / name).string(),
-                          encodepng(framepicture(run.frames[k]), palette));
+                          encodepng(scaledpicture(framepicture(run.frames[k]), scale), palette));
     }
   }
-  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(run.frames, palette, o.delay));
-  if (!o.sheetfile.empty()) writefileatomically(o.sheetfile, encodepng(contactsheet(run.frames), palette));
+  std::vector<colouredpicture> frames;
+  if (!o.giffile.empty() || !o.exports.video.empty())
+    for (int k = chosen.first; k <= chosen.last; ++k) frames.push_back({framepicture(run.frames[k]), palette});
+  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(frames, scale, o.delay));
+  if (!o.exports.video.empty())
+    writefileatomically(o.exports.video,
+                        encodevideo(frames, scale, *videoformatfor(o.exports.video), VIDEOFRAMESPERSECOND));
+  if (!o.sheetfile.empty()) {
+    const std::vector<framepixels> shown(run.frames.begin() + chosen.first, run.frames.begin() + chosen.last + 1);
+    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
+  }
 }
 
 }  // namespace
