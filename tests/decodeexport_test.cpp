@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,7 @@ struct readpng {
   int width = 0, height = 0, depth = 0, colourtype = 0;
   std::vector<rgb8> palette;
   bytes pixels;  // row by row
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 readpng pngfrom(const bytes& file) {
@@ -412,6 +415,129 @@ TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(dir / "d.gif"));
   EXPECT_FALSE(std::filesystem::exists(dir / "c.avi"));
   EXPECT_FALSE(std::filesystem::exists(dir / "d.mkv"));
+}
+
+// What FFmpeg's own ffprobe reads in a video's first stream, counting its
+// frames by decoding them.
+std::map<std::string, std::string> probevideo(const std::filesystem::path& video) {
+  const std::filesystem::path report = video.string() + ".probe";
+  const int status = testkit::runcommand(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,pix_fmt,nb_read_frames -of default=noprint_wrappers=1 '" +
+      video.string() + "' > '" + report.string() + "' 2>&1");
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(testkit::readtext(report));
+  for (std::string line; std::getline(lines, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  if (status != 0) fields["problem"] = testkit::readtext(report);
+  return fields;
+}
+
+bool ffmpegtools() { return testkit::runcommand("ffprobe -version > /dev/null 2>&1 && ffmpeg -version > /dev/null 2>&1") == 0; }
+
+struct videocase {
+  std::vector<std::string> args;
+  const char* file;
+  const char* codec;
+  const char* pixelformat;
+  int side, frames;
+};
+
+// Read back by ffprobe: the codec, the size the scale gives and one frame
+// per frame of the range.
+TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
+  if (!videoavailable()) GTEST_SKIP() << "this build has no video";
+  ASSERT_TRUE(ffmpegtools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
+  const videocase cases[] = {
+      {{}, "all.mp4", "h264", "yuv420p", FRAMESIZE, RUNFRAMES},
+      {{"--scale", "2", "--range", "10-19"}, "part.mp4", "h264", "yuv420p", 2 * FRAMESIZE, 10},
+      {{"--scale=3"}, "all.mkv", "ffv1", "bgr0", 3 * FRAMESIZE, RUNFRAMES},
+      {{"--range", "43"}, "last.MKV", "ffv1", "bgr0", FRAMESIZE, 1},
+  };
+  for (const videocase& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = c.args;
+    for (const std::string& a : {std::string("--video"), (dir / c.file).string(), dir.string()}) args.push_back(a);
+    ASSERT_EQ(decode(args), EXITSOUND) << erroroutput;
+    EXPECT_EQ(stdoutput + erroroutput, "");
+    const auto probed = probevideo(dir / c.file);
+    EXPECT_EQ(probed.count("problem"), 0u) << probed.at("problem");
+    EXPECT_EQ(probed.count("codec_name") ? probed.at("codec_name") : "", c.codec);
+    EXPECT_EQ(probed.count("pix_fmt") ? probed.at("pix_fmt") : "", c.pixelformat);
+    EXPECT_EQ(probed.count("width") ? probed.at("width") : "", std::to_string(c.side));
+    EXPECT_EQ(probed.count("height") ? probed.at("height") : "", std::to_string(c.side));
+    EXPECT_EQ(probed.count("nb_read_frames") ? probed.at("nb_read_frames") : "", std::to_string(c.frames));
+  }
+}
+
+// FFV1 is lossless: FFmpeg's decoder gives back every pixel's colour by
+// the system's palette exactly, frame by frame and scaled.
+TEST_F(DecodeCommand, LosslessVideoGivesBackEveryColourExactly) {
+  if (!videoavailable()) GTEST_SKIP() << "this build has no video";
+  ASSERT_TRUE(ffmpegtools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
+  ASSERT_EQ(decode({"--video", (dir / "v.mkv").string(), "--scale", "2", "--range", "20-23", dir.string()}), EXITSOUND)
+      << erroroutput;
+  const std::filesystem::path raw = dir / "v.rgb";
+  ASSERT_EQ(testkit::runcommand("ffmpeg -v error -i '" + (dir / "v.mkv").string() +
+                                "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'"),
+            0);
+  const bytes colours = testkit::readfile(raw);
+  const int side = 2 * FRAMESIZE;
+  ASSERT_EQ(colours.size(), std::size_t{4} * side * side * 3);
+  const decodedrun run = decoderun(sparserun().files());
+  const palette8 palette = systempalette8();
+  for (int k = 0; k < 4; ++k)
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const rgb8 expected = palette[framepixel(run.frames[20 + k], x / 2, y / 2)];
+        const std::size_t at = ((static_cast<std::size_t>(k) * side + y) * side + x) * 3;
+        ASSERT_EQ((rgb8{colours[at], colours[at + 1], colours[at + 2]}), expected) << k << " " << x << "," << y;
+      }
+}
+
+// Read back by giflib and composed, the GIF of a range is those frames,
+// scaled, with the delays asked for.
+TEST_F(DecodeCommand, GifOfARangeIsThoseFramesScaled) {
+  ASSERT_EQ(decode({"--gif", (dir / "r.gif").string(), "--scale", "2", "--range", "5-9", "--delay", "4", dir.string()}),
+            EXITSOUND)
+      << erroroutput;
+  const testkit::decodedgif gif = testkit::decodegif(testkit::readfile(dir / "r.gif"));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  ASSERT_EQ(gif.frames.size(), 5u);
+  const decodedrun run = decoderun(sparserun().files());
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gif.frames[k].delay, k == 4 ? GIFLASTFRAMEDELAY : 4);
+    EXPECT_TRUE(gif.frames[k].indices == scaledpicture(framepicture(run.frames[5 + k]), 2).pixels);
+  }
+}
+
+// The scaled PNGs of a range: only those frames, by their indices, each
+// pixel widened.
+TEST_F(DecodeCommand, ScaledPngsOfARangeHoldTheFramesIndices) {
+  const auto pngs = dir / "pngs";
+  ASSERT_EQ(decode({"--png", pngs.string(), "--scale", "3", "--range", "41-43", dir.string()}), EXITSOUND)
+      << erroroutput;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pngs), {}), 3);
+  const decodedrun run = decoderun(sparserun().files());
+  for (int k = 41; k <= 43; ++k) {
+    SCOPED_TRACE(k);
+    const readpng png = pngfrom(testkit::readfile(pngs / ("frame-" + sheetlabel(k) + ".png")));
+    ASSERT_EQ(png.width, 3 * FRAMESIZE);
+    ASSERT_EQ(png.height, 3 * FRAMESIZE);
+    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
+    for (int y = 0; y < 3 * FRAMESIZE; ++y)
+      for (int x = 0; x < 3 * FRAMESIZE; ++x)
+        ASSERT_EQ(png.at(x, y), framepixel(run.frames[k], x / 3, y / 3)) << x << "," << y;
+  }
+  // The sheet of a range labels each frame with its own number.
+  ASSERT_EQ(decode({"--sheet", (dir / "s.png").string(), "--range", "41-43", dir.string()}), EXITSOUND);
+  const readpng sheet = pngfrom(testkit::readfile(dir / "s.png"));
+  const std::vector<framepixels> shown(run.frames.begin() + 41, run.frames.end());
+  const indexedpicture expected = contactsheet(shown, 41);
+  EXPECT_EQ(sheet.width, expected.width);
+  EXPECT_TRUE(sheet.pixels == expected.pixels);
+  EXPECT_FALSE(expected == contactsheet(shown, 0)) << "the numbers are drawn";
 }
 
 TEST_F(DecodeCommand, HelpAndVersionGoToStandardOutput) {
