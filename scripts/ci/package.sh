@@ -21,7 +21,7 @@ dpkg-deb -I "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = zoomqt ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<< "$depends" | awk '{ print $1 }')
-for library in libc6 libstdc++6 libgomp1 libpng16-16 libgif7 libsdl2-2.0-0; do
+for library in libc6 libstdc++6 libgomp1 libpng16-16 libgif7 libsdl2-2.0-0 libavformat59 libavcodec59 libswscale6 libavutil57; do
   grep -qxF "$library" <<< "$names" || fail "Depends lacks $library: $depends"
 done
 echo "ok: Depends names every shared library the programs link"
