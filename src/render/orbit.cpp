@@ -34,11 +34,13 @@ void exactsteps(const stepbatch& b) {
     const auto p = exactstep::squareproducts<lanes::scalar>(b.zr[k], b.zi[k]);
     lanes::scalar::mask rarestep = 0, rareout = 0;
     b.escaped[k] = exactstep::escapes<lanes::scalar>(p, rareout);
-    double zr = b.zr[k], zi = b.zi[k];
+    double zr = b.zr[k], zi = b.zi[k], qr = zr, qi = zi;
     exactstep::step<lanes::scalar>(zr, zi, b.cr[k], b.ci[k], p, rarestep);
+    lanes::scalar::mask rarequick = 0;
+    exactstep::quickstep<lanes::scalar>(qr, qi, b.cr[k], b.ci[k], p, rarequick);
     b.outr[k] = zr;
     b.outi[k] = zi;
-    b.rare[k] = static_cast<std::uint8_t>((rarestep ? 1 : 0) | (rareout ? 2 : 0));
+    b.rare[k] = static_cast<std::uint8_t>((rarestep ? 1 : 0) | (rareout ? 2 : 0) | (rarequick ? 4 : 0));
   }
 }
 

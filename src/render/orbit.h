@@ -67,7 +67,8 @@ orbitkernel bestorbitkernel();
 // for checking them against the model: for each k, z = (zr[k], zi[k]) and c
 // = (cr[k], ci[k]); the step's z goes to outr/outi and escaped[k] is the
 // test of the incoming z. rare[k] has bit 0 set when the step is left to the
-// model, bit 1 when the test is. The portable form and the AVX2 form.
+// model, bit 1 when the test is, bit 2 when the quick step left the step to
+// the full one. The portable form and the AVX2 form.
 struct stepbatch {
   const double *zr, *zi, *cr, *ci;
   double *outr, *outi;

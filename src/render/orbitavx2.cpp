@@ -248,17 +248,19 @@ void plainorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
 void exactstepsavx2(const stepbatch& b) {
   std::size_t k = 0;
   for (; k + WIDTH <= b.count; k += WIDTH) {
-    real zr = _mm256_loadu_pd(b.zr + k), zi = _mm256_loadu_pd(b.zi + k);
+    real zr = _mm256_loadu_pd(b.zr + k), zi = _mm256_loadu_pd(b.zi + k), qr = zr, qi = zi;
+    const real cr = _mm256_loadu_pd(b.cr + k), ci = _mm256_loadu_pd(b.ci + k);
     const auto p = exactstep::squareproducts<V>(zr, zi);
-    V::mask rarestep, rareout;
+    V::mask rarestep, rareout, rarequick;
     const int out = V::bits(exactstep::escapes<V>(p, rareout));
-    exactstep::step<V>(zr, zi, _mm256_loadu_pd(b.cr + k), _mm256_loadu_pd(b.ci + k), p, rarestep);
+    exactstep::step<V>(zr, zi, cr, ci, p, rarestep);
+    exactstep::quickstep<V>(qr, qi, cr, ci, p, rarequick);
     _mm256_storeu_pd(b.outr + k, zr.v);
     _mm256_storeu_pd(b.outi + k, zi.v);
-    const int rs = V::bits(rarestep), ro = V::bits(rareout);
+    const int rs = V::bits(rarestep), ro = V::bits(rareout), rq = V::bits(rarequick);
     for (int j = 0; j < WIDTH; ++j) {
       b.escaped[k + j] = (out >> j) & 1;
-      b.rare[k + j] = static_cast<std::uint8_t>(((rs >> j) & 1) | (((ro >> j) & 1) << 1));
+      b.rare[k + j] = static_cast<std::uint8_t>(((rs >> j) & 1) | (((ro >> j) & 1) << 1) | (((rq >> j) & 1) << 2));
     }
   }
   const stepbatch rest{b.zr + k, b.zi + k, b.cr + k, b.ci + k, b.outr + k, b.outi + k, b.escaped + k, b.rare + k,
