@@ -24,6 +24,7 @@
 #include "render/fastrender.h"
 #include "render/numeric.h"
 #include "render/orbit.h"
+#include "render/orbittesthooks.h"
 
 namespace zoomqt {
 namespace {

@@ -4,6 +4,7 @@
 #include "render/escapetime.h"
 #include "render/lanescalar.h"
 #include "render/orbitadvance.h"
+#include "render/orbittesthooks.h"
 
 namespace zoomqt {
 
@@ -24,9 +25,14 @@ std::int32_t orbitcursor::take() {
   return queue->list[at++];
 }
 
-void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  orbitcursor cursor{&queue};
-  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) advanceone<lanes::scalar>(orbits[i], bound);
+void advanceorbits(orbitjob& job) {
+  orbitcursor cursor{&job.queue};
+  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
+    orbit o = takeorbit(job, i);
+    if (o.state != orbitstate::open || o.n >= job.bound) continue;
+    advanceone<lanes::scalar>(o, job.bound);
+    leaveorbit(job, i, o);
+  }
 }
 
 void exactsteps(const stepbatch& b) {
