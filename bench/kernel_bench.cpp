@@ -8,7 +8,9 @@
 
 #include "app/zoomsequence.h"
 #include "display/pane.h"
+#include "render/fastrender.h"
 #include "render/orbit.h"
+#include "render/orbittesthooks.h"
 
 namespace zoomqt {
 namespace {
@@ -16,28 +18,38 @@ namespace {
 constexpr int DEPTH = 20;       // frame index: every point escapes, at about 1000 iterations
 constexpr std::int32_t BOUND = 8000;
 
-// The frame's points, in scan order, with renderframe's spacing (near enough
-// for a workload: plain multiplication here).
-std::vector<orbit> frameorbits() {
+// The frame's points with renderframe's spacing (near enough for a
+// workload: plain multiplication here), every other pixel each way.
+struct workload {
+  std::vector<double> res = std::vector<double>(FRAMESIZE), ims = std::vector<double>(FRAMESIZE);
+  std::vector<std::int32_t> list;
+};
+
+workload frameworkload() {
   const double r = 2.5 / static_cast<double>(1 << DEPTH), step = 2.0 * r / 192.0;
-  std::vector<orbit> orbits;
+  workload w;
+  for (int k = 0; k < FRAMESIZE; ++k) {
+    w.res[k] = CENTREREAL - r + k * step;
+    w.ims[k] = CENTREIMAGINARY - r + k * step;
+  }
   for (int x = 0; x < FRAMESIZE; x += 2)
-    for (int y = 0; y < FRAMESIZE; y += 2)
-      orbits.push_back(startorbit(CENTREREAL - r + y * step, CENTREIMAGINARY - r + x * step));
-  return orbits;
+    for (int y = 0; y < FRAMESIZE; y += 2) w.list.push_back(pixelindex(x, y));
+  return w;
 }
 
 void runkernel(benchmark::State& state, orbitkernel kernel) {
-  const std::vector<orbit> start = frameorbits();
-  std::vector<std::int32_t> list(start.size());
-  for (std::size_t i = 0; i < list.size(); ++i) list[i] = static_cast<std::int32_t>(i);
+  const workload w = frameworkload();
+  std::vector<orbitresult> results(FRAMEPIXELS);
+  std::vector<double> openzr(FRAMEPIXELS), openzi(FRAMEPIXELS);
   std::int64_t iterations = 0;
   for (auto _ : state) {
-    std::vector<orbit> orbits = start;
-    orbitqueue queue{list.data(), list.size()};
-    kernel(orbits.data(), queue, BOUND);
-    for (const orbit& o : orbits) iterations += o.n;
-    benchmark::DoNotOptimize(orbits.data());
+    orbitjob job;
+    job.frame = orbitframe{w.res.data(), w.ims.data(), FRAMESIZE, results.data(), openzr.data(), openzi.data()};
+    job.queue = orbitqueue{w.list.data(), w.list.size()};
+    job.bound = BOUND;
+    kernel(job);
+    for (const std::int32_t i : w.list) iterations += resultcount(results[i]);
+    benchmark::DoNotOptimize(results.data());
   }
   state.counters["iterations/s"] = benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
 }
@@ -50,20 +62,22 @@ BENCHMARK(BM_ExactBest)->Unit(benchmark::kMillisecond);
 
 // Plain doubles, no exactness: z <- z^2 + c with the same escape rule, four
 // points at a time so the compiler may vectorise. The ceiling, not the model.
-void plainorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  orbitcursor cursor{&queue};
+void plainorbits(orbitjob& job) {
+  orbitcursor cursor{&job.queue};
+  const orbitframe& f = job.frame;
   for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
-    orbit& o = orbits[i];
+    const double cr = f.res[i % f.height], ci = f.ims[i / f.height];
     double zr = 0, zi = 0;
     std::int32_t n = 0;
-    while (n < bound) {
-      const double t = zr * zr - zi * zi + o.cr;
-      zi = 2.0 * zr * zi + o.ci;
+    bool out = false;
+    while (n < job.bound && !out) {
+      const double t = zr * zr - zi * zi + cr;
+      zi = 2.0 * zr * zi + ci;
       zr = t;
       ++n;
-      if (zr * zr + zi * zi > 10.0) break;
+      out = zr * zr + zi * zi > 10.0;
     }
-    o.n = n;
+    f.results[i] = packresult(out ? orbitstate::escaped : orbitstate::open, n);
   }
 }
 

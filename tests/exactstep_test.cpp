@@ -24,6 +24,7 @@
 #include "render/fastrender.h"
 #include "render/numeric.h"
 #include "render/orbit.h"
+#include "render/orbittesthooks.h"
 
 namespace zoomqt {
 namespace {
@@ -44,6 +45,7 @@ struct operand {
 struct tally {
   std::int64_t steps = 0, tests = 0;          // compared with the model
   std::int64_t rarestep = 0, raretest = 0;    // left to the model
+  std::int64_t rarequick = 0;                 // left by the quick step to the full one
   std::int64_t wrongstep = 0, wrongtest = 0;  // differing from the model
   operand firstwrong{};
   void add(const tally& t) {
@@ -51,6 +53,7 @@ struct tally {
     steps += t.steps;
     tests += t.tests;
     rarestep += t.rarestep;
+    rarequick += t.rarequick;
     raretest += t.raretest;
     wrongstep += t.wrongstep;
     wrongtest += t.wrongtest;
@@ -107,6 +110,7 @@ tally check(stepform form, const std::vector<operand>& ops, const std::vector<an
                  b.rare.data(), n});
   tally t;
   for (std::size_t k = 0; k < n; ++k) {
+    if (b.rare[k] & 4) ++t.rarequick;
     if (b.rare[k] & 1) {
       ++t.rarestep;
     } else {
@@ -137,6 +141,8 @@ std::int64_t integer(std::mt19937_64& g, std::int64_t lo, std::int64_t hi) {
   return std::uniform_int_distribution<std::int64_t>(lo, hi)(g);
 }
 double sign(std::mt19937_64& g) { return (g() & 1) ? -1.0 : 1.0; }
+// 2^floor(log2 |v|) for a normal v.
+double binadeof(double v) { return std::ldexp(1.0, std::ilogb(v)); }
 // A double of random sign and significand with exponent in [lo, hi].
 double scattered(std::mt19937_64& g, int lo, int hi) {
   return sign(g) * std::ldexp(uniform(g, 1.0, 2.0), static_cast<int>(integer(g, lo, hi)));
@@ -151,6 +157,26 @@ double squareimaginary(double x, double y) {
   double re = x, im = y;
   complexmul(re, im, x, y);
   return im;
+}
+
+// z = x + iy with x*y = m + 2^-53 + v 2^-78, m a double in [2, 4): its
+// tail from the double midpoint is |v| 2^-78, on the 64-bit grid's midpoint
+// for |v| <= 2^14; zr' = x*x - y*y about 3 and c moderate, so that only the
+// product's tie test can flag the quick step.
+operand producttieoperand(double v, double sx, double sy) {
+  const double x = 2.0 + 0x1p-25, y = 1.0 + (0x1p25 + v) * 0x1p-52;
+  return operand{sx * x, sy * y, sx * 0.75, sy * 0.5};
+}
+
+// z = x + iy with y = 2^-18 (y*y exact) and x = 1 + a 2^-52, a*a = 2^51 -+ d:
+// the tail of x*x is 2^-53 - d 2^-104 from the double midpoint, below it
+// (a*a < 2^51) or above. zr' about 1, zi' about 2^-17.
+operand differenceoperand(double d, bool above, double sx, double sy) {
+  const double target = 0x1p51 + (above ? d : -d);
+  double a = std::floor(std::sqrt(target));
+  if (above) a += 1.0;
+  const double x = 1.0 + a * 0x1p-52;
+  return operand{sx * x, sy * 0x1p-18, sx * 0.75, sy * 0.0015};
 }
 
 struct familycase {
@@ -226,6 +252,45 @@ std::vector<familycase> families() {
          const double y = std::sqrt(10.0 - x * x) * (1.0 + static_cast<double>(integer(g, -64, 64)) * 0x1p-52);
          return operand{sign(g) * x, sign(g) * y, uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
        }},
+      // The quick step's tie test of x*y: its tail from a double midpoint
+      // over the whole band the test flags and beyond (v up to 2^15).
+      {"product tie test edge", [](std::mt19937_64& g) {
+         const double v = static_cast<double>(integer(g, -32768, 32768));
+         return producttieoperand(v, sign(g), sign(g));
+       }},
+      // The quick step's remainder test of x*x - y*y: the tail of x*x from a
+      // double midpoint over the band the margin flags and beyond.
+      {"difference margin edge", [](std::mt19937_64& g) {
+         return differenceoperand(std::ldexp(uniform(g, 0.25, 4.0), 40), (g() & 1) != 0, sign(g), sign(g));
+       }},
+      // x*x - y*y within a few 64-bit units of the midpoint below 1, where
+      // the remainder test's threshold is halved.
+      {"difference below a power of two", [](std::mt19937_64& g) {
+         const double a = static_cast<double>(integer(g, 1, 1 << 20));
+         const double x = 1.0 + a * 0x1p-52;
+         const double below = 0x1p-54 + static_cast<double>(integer(g, -4096, 4096)) * 0x1p-66;  // 1 - x*x + y*y
+         const double y = std::sqrt((x - 1.0) * (x + 1.0) + below);
+         return operand{sign(g) * x, sign(g) * y, sign(g) * uniform(g, 0.5, 1.0), sign(g) * uniform(g, 0.002, 0.05)};
+       }},
+      // c's part a few units from 2^11 times the binade of zr' or zi': its
+      // exponent 10 or 11 above theirs.
+      {"sum ratio edge", [](std::mt19937_64& g) {
+         const double x = uniform(g, -2.0, 2.0), y = uniform(g, -2.0, 2.0);
+         const double off = 1.0 + static_cast<double>(integer(g, -4, 4)) * 0x1p-52;
+         operand o{x, y, uniform(g, -2.5, 2.5), uniform(g, -2.5, 2.5)};
+         if (g() & 1)
+           o.cr = sign(g) * binadeof(squarereal(x, y)) * 0x1p11 * off;
+         else
+           o.ci = sign(g) * binadeof(squareimaginary(x, y)) * 0x1p11 * off;
+         return o;
+       }},
+      // |z|^2 within a few units of 2^10 times c's smaller part.
+      {"squares ceiling edge", [](std::mt19937_64& g) {
+         const double x = uniform(g, -2.0, 2.0), y = uniform(g, -2.0, 2.0);
+         const double m = (x * x + y * y) * 0x1p-10 * (1.0 + static_cast<double>(integer(g, -8, 8)) * 0x1p-52);
+         const double other = m * uniform(g, 1.0, 4.0);
+         return (g() & 1) ? operand{x, y, sign(g) * m, sign(g) * other} : operand{x, y, sign(g) * other, sign(g) * m};
+       }},
   };
 }
 
@@ -267,6 +332,7 @@ TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
     // model that was tested against itself.
     EXPECT_GT(total.steps, count / 2);
     RecordProperty(std::string(f.name) + " rare steps", std::to_string(total.rarestep));
+    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
   }
 }
 
@@ -277,6 +343,105 @@ INSTANTIATE_TEST_SUITE_P(Families, ExactStepFamilies, ::testing::Range<std::size
                              if (ch == ' ') ch = '_';
                            return name;
                          });
+
+// One operand run through a form: z after the step and its rare bits.
+struct onestep {
+  double zr, zi;
+  std::uint8_t rare;
+};
+
+onestep runone(stepform form, const operand& o) {
+  double outr = 0, outi = 0;
+  std::uint8_t escaped = 0, rare = 0;
+  form(stepbatch{&o.zr, &o.zi, &o.cr, &o.ci, &outr, &outi, &escaped, &rare, 1});
+  return onestep{outr, outi, rare};
+}
+
+// The 2^-10 of |c|'s part below which a sum with it is left to the full step.
+constexpr double SUMRATIO = 0x1p-10;
+// The slack of the tie tests, and the remainder margin of x*x - y*y per
+// unit of the squares' binades.
+constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;
+constexpr double MARGIN = 0x1.01p-64;
+
+// Operands built just inside and just outside each threshold of the quick
+// step: inside it answers, outside it leaves the step to the full one (and
+// that, here, mostly to the model); the step's z equals the model's either
+// way.
+struct thresholdcase {
+  const char* name;
+  operand o;
+  bool flagged;
+};
+
+// The a of differenceoperand whose x*x has its tail at least d 2^-104
+// below the double midpoint.
+double differencea(double d) { return std::floor(std::sqrt(0x1p51 - d)); }
+
+std::vector<thresholdcase> thresholdcases() {
+  std::vector<thresholdcase> cases;
+  // The product's tie test flags |v| k > 2^14 + 2^5, k = 1 + 2^-11 + 2^-20:
+  // up to |v| = 16407; on the 64-bit midpoint from |v| = 16384 down.
+  for (const double sv : {1.0, -1.0}) {
+    cases.push_back({"product tail 16407 units from the midpoint", producttieoperand(sv * 16407, 1, 1), true});
+    cases.push_back({"product tail 16408 units from the midpoint", producttieoperand(sv * 16408, 1, -1), false});
+    cases.push_back({"product on the 64-bit midpoint", producttieoperand(sv * 16384, -1, 1), true});
+  }
+  // The remainder test: x*x's tail d 2^-104 from the double midpoint (y*y
+  // exact, the binades 1 and 2^-36), flagged when
+  // k (2^-53 - d 2^-104 + margin (1 + 2^-36)) exceeds 2^-53, that is when
+  // d < ((k - 1) / k 2^51 + margin (1 + 2^-36) 2^104) = D; built at
+  // D (1 -+ 2^-9).
+  const double dedge = (TIESLACK - 1.0) / TIESLACK * 0x1p51 + MARGIN * (1.0 + 0x1p-36) * 0x1p104;
+  for (const double side : {1.0 - 0x1p-9, 1.0 + 0x1p-9}) {
+    const double a = differencea(dedge * side);
+    const operand o{1.0 + a * 0x1p-52, 0x1p-18, 0.75, 0.0015};
+    cases.push_back({side < 1 ? "square tail within the margin of the midpoint" : "square tail beyond the margin",
+                     o, side < 1});
+  }
+  // Below a power of two the threshold is halved: x*x - y*y at 1 - 2^-54
+  // (less a 64-bit unit), the midpoint under 1, is flagged; at 1 - 2^-56 not.
+  for (const double below : {0x1p-54, 0x1p-56}) {
+    const double x = 1.0 + 1e6 * 0x1p-52;
+    cases.push_back({below > 0x1p-55 ? "difference at the midpoint below 1" : "difference a quarter of the way",
+                     {x, std::sqrt((x - 1.0) * (x + 1.0) + below), 0.75, 0.01}, below > 0x1p-55});
+  }
+  // Lemma S's exponents: z = 0.75 + 0.5i gives zr' = 0.3125 and zi' = 0.75
+  // exactly (binades 2^-2 and 2^-1); c's part just below 2^11 times that
+  // binade is 10 binades up and answered, at it 11 and flagged.
+  const double rpast = 0.25 / SUMRATIO * 2, ipast = 0.5 / SUMRATIO * 2;
+  cases.push_back({"real sum 10 binades down", {0.75, 0.5, std::nextafter(rpast, 0.0), 0.5}, false});
+  cases.push_back({"real sum 11 binades down", {0.75, 0.5, rpast, 0.5}, true});
+  cases.push_back({"real sum 10 binades down, negative c", {0.75, 0.5, -std::nextafter(rpast, 0.0), 0.5}, false});
+  cases.push_back({"imaginary sum 10 binades down", {0.75, 0.5, 0.5, std::nextafter(ipast, 0.0)}, false});
+  cases.push_back({"imaginary sum 11 binades down", {0.75, 0.5, 0.5, -ipast}, true});
+  // The floors: z = (5 + 3i) 2^-402 gives zr' = 2^-800 and h3 = 15 * 2^-804
+  // exactly, c's parts so small that the floors decide.
+  const double tiny = 0x1p-795;
+  cases.push_back({"real part at the floor", {5 * 0x1p-402, 3 * 0x1p-402, tiny, tiny}, false});
+  cases.push_back({"real part below the floor", {5 * 0x1p-402, std::nextafter(3 * 0x1p-402, 1.0), tiny, tiny}, true});
+  cases.push_back({"imaginary part at the floor", {0x1p-400 * 1.25, 0x1p-401 * 0.8, tiny, tiny}, false});
+  cases.push_back({"imaginary part below the floor", {0x1p-400 * 1.25, 0x1p-402 * 1.5, tiny, tiny}, true});
+  // The ceiling on |z|^2: t = 0.8125 against c's smaller part m times
+  // 2^10 (1 - 2^-50), rounded; at m = t 2^-10 that falls short of t.
+  const double t = 0.8125, m = t * 0x1p-10;
+  cases.push_back({"squares above the ceiling", {0.75, 0.5, m, 0.5}, true});
+  cases.push_back({"squares below the ceiling", {0.75, 0.5, m * (1 + 0x1p-49), 0.5}, false});
+  cases.push_back({"squares above the ceiling, imaginary c", {0.75, 0.5, 0.5, -m}, true});
+  return cases;
+}
+
+TEST(QuickStepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
+  for (const formcase& f : forms())
+    for (const thresholdcase& c : thresholdcases()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + f.name + " form");
+      const onestep got = runone(f.form, c.o);
+      EXPECT_EQ((got.rare & 4) != 0, c.flagged);
+      const answer model = modelanswer(c.o);
+      EXPECT_EQ(bits(got.zr), bits(model.zr));
+      EXPECT_EQ(bits(got.zi), bits(model.zi));
+    }
+}
 
 // The frames to replay, from ZOOMQT_REPLAY_FRAMES.
 std::vector<int> replayframes() {
@@ -340,6 +505,10 @@ TEST(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
     EXPECT_GT(total.steps, 1000000);
     // Rare steps of real orbits: the starts from z = 0 and a few more.
     EXPECT_LT(total.rarestep, total.steps / 100);
+    // The quick step answers nearly all of them itself (about 1 in 100
+    // flagged), or it is the full step that was tested.
+    EXPECT_LT(total.rarequick, total.steps / 20);
+    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
   }
 }
 

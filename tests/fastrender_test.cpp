@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "openscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
+#include "memoryfilesystem.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
 #include "render/repair.h"
@@ -68,33 +72,52 @@ TEST(InteriorSkipMask, SeesColumnsAndRowsBeyondTheFrame) {
 
 // Runs' screens and states side by side through the frame loop's render,
 // repair, copy and zoom: the literal renderer, and the fast one with the
-// kernel this processor runs and with the portable kernel.
+// kernel this processor runs and with the portable kernel, and with the next
+// frame iterated ahead from a right guess of its skip, from a guess that
+// skips where the frame does not (frame 1 has no skip), and for a view the
+// next frame does not have.
 TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   graphics literal = openscreen();
   renderstate literalstate;
+  enum class ahead { none, asframeloop, skipfromthestart, otherview };
   struct fastcase {
-    explicit fastcase(const char* n) : name(n) {}
+    fastcase(const char* n, ahead a) : name(n), guess(a) {}
     const char* name;
+    ahead guess;
     graphics screen = openscreen();
     renderstate state;
     fastrender work;
   };
-  fastcase best("best kernel"), portable("portable kernel");
+  fastcase best("best kernel", ahead::none), portable("portable kernel", ahead::none),
+      right("ahead, as the frame loop", ahead::asframeloop), early("ahead, skip guessed too early", ahead::skipfromthestart),
+      other("ahead for another view", ahead::otherview);
   portable.work.kernel = advanceorbits;
+  const std::vector<fastcase*> cases{&best, &portable, &right, &early, &other};
   double radius = STARTRADIUS;
   for (int k = 0; k < 14; ++k) {
     renderframe(literalstate, literal, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-    for (fastcase* f : {&best, &portable})
+    for (fastcase* f : cases) {
       renderframefast(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-    for (graphics* g : {&literal, &best.screen, &portable.screen}) {
+      if (f->guess == ahead::asframeloop || f->guess == ahead::skipfromthestart)
+        renderahead(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius / 2.0,
+                    f->guess == ahead::skipfromthestart || k >= 1);
+      if (f->guess == ahead::otherview)
+        renderahead(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius / 3.0, k >= 1);
+    }
+    std::vector<graphics*> screens{&literal};
+    for (fastcase* f : cases) screens.push_back(&f->screen);
+    for (graphics* g : screens) {
       if (k >= 1) repairframe(*g);
       copypane(*g, CURRENTPANE, PREVIOUSPANE);
       zoompane(*g, CURRENTPANE, PREDICTIONPANE);
     }
-    if (k >= 1) literalstate.skipinterior = best.state.skipinterior = portable.state.skipinterior = 1;
+    if (k >= 1) {
+      literalstate.skipinterior = 1;
+      for (fastcase* f : cases) f->state.skipinterior = 1;
+    }
     radius /= 2.0;
     const std::vector<std::uint8_t> a(literal.pixels, literal.pixels + SCREENWIDTH * SCREENHEIGHT);
-    for (fastcase* f : {&best, &portable}) {
+    for (fastcase* f : cases) {
       SCOPED_TRACE(f->name);
       ASSERT_EQ(f->state.itercap, literalstate.itercap) << "frame " << k;
       ASSERT_EQ(f->state.maxescape, literalstate.maxescape) << "frame " << k;
@@ -105,6 +128,54 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   EXPECT_GT(literalstate.itercap, 1000);
   // Frame 0 starts at cap 20 and outruns the first bound at once.
   EXPECT_GT(best.work.extensions, 0);
+  // Frame 1 needed the pixels the early guess left out.
+  EXPECT_GT(early.work.latepixels, 0);
+}
+
+// Whoever watches the drawing sees the same screen from both renderers at
+// every progress point: the fast one draws its pixels and marker points in
+// the literal order, also while the next frame is iterated ahead.
+class screenrecorder : public drawwatcher {
+ public:
+  explicit screenrecorder(const graphics& g) : g_(g) {}
+  void progress(progresspoint where) override {
+    // FNV-style over 8-byte words: the screen's contents, cheaply.
+    std::uint64_t h = 1469598103934665603ull;
+    for (int k = 0; k < SCREENWIDTH * SCREENHEIGHT; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, g_.pixels + k, sizeof word);
+      h = (h ^ word) * 1099511628211ull;
+    }
+    seen.push_back({where, h});
+  }
+  std::vector<std::pair<progresspoint, std::uint64_t>> seen;
+
+ private:
+  const graphics& g_;
+};
+
+TEST(FastRenderer, ScreenAtEveryProgressPointEqualsTheLiteralRenderers) {
+  constexpr int FRAMES = 5;  // the skip from frame 2 on, the ahead round's guess of it from frame 3
+  std::vector<std::pair<progresspoint, std::uint64_t>> seen[2];
+  for (const renderform form : {renderform::reference, renderform::fast}) {
+    testkit::memoryfilesystem memory;
+    auto run = std::make_unique<zoomrun>();
+    run->form = form;
+    run->coding.files = &memory;
+    setupscreen(run->screen);
+    screenrecorder recorder(run->screen);
+    run->screen.watcher = &recorder;
+    ASSERT_EQ(zoomsequence(*run, FRAMES), 0);
+    seen[form == renderform::fast] = recorder.seen;
+  }
+  ASSERT_EQ(seen[0].size(), seen[1].size());
+  int columns = 0;
+  for (std::size_t k = 0; k < seen[0].size(); ++k) {
+    ASSERT_EQ(seen[0][k].first, seen[1][k].first) << "progress point " << k;
+    ASSERT_EQ(seen[0][k].second, seen[1][k].second) << "screens differ at progress point " << k;
+    columns += seen[0][k].first == progresspoint::rendercolumn;
+  }
+  EXPECT_EQ(columns, FRAMES * FRAMESIZE);
 }
 
 }  // namespace

@@ -3,39 +3,19 @@
 // at every thread count.
 #include <gtest/gtest.h>
 #include <omp.h>
-#include <openssl/evp.h>
 
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <string>
+#include <memory>
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "memoryfilesystem.h"
+#include "support/recordedsums.h"
 
 namespace zoomqt {
 namespace {
 
-std::string sha256(const std::vector<unsigned char>& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  std::string hex;
-  char byte[3];
-  for (unsigned int i = 0; i < length; ++i) {
-    std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-    hex += byte;
-  }
-  return hex;
-}
-
-std::map<std::string, std::string> recordedsums() {
-  std::ifstream in(std::string(ZOOMQT_TEST_DATA) + "/reference.sha256");
-  std::map<std::string, std::string> sums;
-  for (std::string sum, name; in >> sum >> name;) sums[name] = sum;
-  return sums;
-}
+using testkit::recordedsums;
+using testkit::sha256;
 
 class ThreadCount : public ::testing::TestWithParam<int> {};
 

@@ -13,11 +13,11 @@ if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/bin/zoomqt-referenc
   cmake --build "$build" -j"$(nproc)"
 fi
 
-# 10 families x 100e6 operands = 10^9 operands, each through both forms
+# 15 families x 66.7e6 operands = 10^9 operands, each through both forms
 # (portable and AVX2).
-echo "== differential test: 100e6 operands per family and form, all frames replayed"
-ZOOMQT_DIFFERENTIAL_OPERANDS=100e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
-  "$build/tests/zoomqt_speed_tests" --gtest_filter='Families/ExactStepFamilies.*:ExactStepReplay.*'
+echo "== differential test: 66.7e6 operands per family and form, all frames replayed"
+ZOOMQT_DIFFERENTIAL_OPERANDS=66.7e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
+  "$build/tests/zoomqt_speed_tests" --gtest_filter='Families/ExactStepFamilies.*:QuickStepThresholds.*:ExactStepReplay.*'
 
 echo "== whole runs, side by side (1 run each)"
 scripts/bench-speed 1 "$build"

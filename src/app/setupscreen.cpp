@@ -2,6 +2,7 @@
 #include "app/setupscreen.h"
 
 #include "app/palette.h"
+#include "render/fpenvironment.h"
 
 namespace zoomqt {
 
@@ -13,6 +14,7 @@ void setupscreen(graphics& g) {
 }
 
 void opengraphics(graphics& g) {
+  const modelscope model;  // the palette is computed in the extended format
   std::int16_t driver = DETECT;
   std::int16_t mode = 0;  // filled in by auto-detection
   initgraph(g, &driver, &mode, "");

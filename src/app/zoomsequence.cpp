@@ -7,6 +7,7 @@
 #include "display/pane.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
+#include "render/fpenvironment.h"
 #include "render/repair.h"
 
 namespace zoomqt {
@@ -22,11 +23,18 @@ void advanceframelabel(char (&framelabel)[3]) {
 
 namespace {
 
-void renderthisframe(zoomrun& run, double radius) {
-  if (run.form == renderform::reference)
+// Frame k, and with the fast renderer the start of frame k + 1's iteration
+// on the other threads, which goes on while this thread repairs, codes,
+// copies and zooms frame k. Frame k + 1 is the first with the interior skip
+// when k is 1.
+void renderthisframe(zoomrun& run, double radius, std::int16_t k, int framecount) {
+  if (run.form == renderform::reference) {
     renderframe(run.render, run.screen, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
-  else
-    renderframefast(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+    return;
+  }
+  renderframefast(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+  if (k + 1 < framecount)
+    renderahead(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius / 2.0, k >= 1);
 }
 
 // The passes over the screen besides the render: their literal forms for
@@ -70,7 +78,7 @@ void runframes(zoomrun& run, int framecount) {
     outtextxy(g, 0, 0, framelabel);
     drawprogress(g, progresspoint::label);
     advanceframelabel(framelabel);
-    renderthisframe(run, radius);
+    renderthisframe(run, radius, k, framecount);
     if (k == 0) keyframe(run);
     if (k >= 1) {
       run.render.skipinterior = 1;
@@ -94,6 +102,7 @@ void runframes(zoomrun& run, int framecount) {
 }  // namespace
 
 std::int16_t zoomsequence(zoomrun& run, int framecount) {
+  const modelscope model;
   try {
     runframes(run, framecount);
     return 0;

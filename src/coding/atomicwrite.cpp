@@ -42,8 +42,8 @@ std::string writeunderfreshname(const std::string& prefix, const std::string& su
     file.write(bytes.data(), bytes.size());
     file.finish();
     for (int n = 1; n <= 9999 && written.empty(); ++n) {
-      char number[8];
-      std::snprintf(number, sizeof number, "%03d", n);
+      std::string number = std::to_string(n);
+      number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
       const std::string name = prefix + number + suffix;
       errno = 0;
       if (fs.placenew(file.temporary(), name)) {

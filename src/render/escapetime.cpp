@@ -2,6 +2,7 @@
 #include "render/escapetime.h"
 
 #include "display/pane.h"
+#include "render/fpenvironment.h"
 #include "render/numeric.h"
 
 namespace zoomqt {
@@ -34,6 +35,7 @@ bool interiorskip(const graphics& g, std::int16_t x, std::int16_t y) {
 }
 
 void renderframe(renderstate& state, graphics& g, double a, double b, double r, std::uint8_t pane) {
+  const modelscope model;
   double im = todouble(extended(b) - r);
   const double re0 = todouble(extended(a) - r);
   const double step = todouble(extended(2.0) * r / extended(192.0));

@@ -6,7 +6,79 @@
 // Written once over a lane type L (render/lanescalar.h, one double; or a
 // vector of doubles) so the scalar and the vector kernels are the same text.
 //
-// Why it is exact. Let V be an exact real and h = RN53(V) with V = h + l,
+// A step is tried in two tiers. `quickstep` answers nearly every step in
+// about half the operations of `fullstep` and flags the few it cannot vouch
+// for; `step` redoes those through `fullstep`, which flags fewer still, and
+// those are left to the caller's extended form.
+//
+// Notation: RN53 and RN64 round to the double grid and to the 64-bit grid,
+// to nearest, ties to even; E = RN64 and D = RN53 as in the model; fl(.)
+// is one double operation. For a normal double h, H(h) is the distance from
+// h to the double midpoint on one side of it: ulp(h) / 2, or ulp(h) / 4 on
+// the side towards zero when |h| is a power of two; G(h) is the 64-bit
+// spacing between h and that midpoint, and G = H * 2^-10 on both sides.
+//
+// Lemma R. If |V - h| < H - G / 2 = H (1 - 2^-11), H taken on V's side of
+// h, then D(E(V)) = h. For h and h +- H lie on the 64-bit grid there, so
+// E(V) lies within H - G of h, short of the midpoint, and rounds to h.
+//
+// Lemma S. For doubles a and b whose exponents differ by d <= 10, that is
+// b(a) * 2^-10 <= b(b) <= b(a) * 2^10 with b(v) = 2^floor(log2 |v|), the
+// exact a + b has at most 64 significant bits, so E(a + b) = a + b and
+// D(E(a + b)) = fl(a + b). For, with |a| >= |b|, a + b = (A 2^d + B) 2^q
+// with integers |A|, |B| < 2^53, so |A 2^d + B| < 2^(54 + d) <= 2^64. The
+// same holds when either is zero.
+//
+// The quick step from z = x + iy, with the products of `squareproducts`:
+// h1 + l1 = x*x, h2 + l2 = y*y, h3 + l3 = x*y (FMA, exact wherever the
+// step is not flagged, see below), t = fl(h1 + h2); x*x + y*y <=
+// t (1 + 2^-52).
+//
+// Range. The step is flagged unless t <= fl(m (2^10 - 2^-40)), m the
+// smaller of |cr| and |ci|, and unless |rh| >= max(b(cr) 2^-10, 2^-800) and
+// |h3| >= max(b(ci) 2^-11, 2^-801), rh and h3 as below. Both |rh| and 2|h3|
+// are at most t (1 + 2^-51) < m 2^10 (the slack 2^-50 covers the rounded
+// product), so below 2^11 times the binade of c's part, and at least 2^-10
+// times it: zr' = rh and zi' = 2 h3 are within 10 binades of c's parts
+// (Lemma S applies to both sums); and t >= 2^-801, so every value below is
+// normal or
+// a tail whose absolute error, if it is subnormal, is below 2^-1074: under
+// t 2^-270, nothing against the margins.
+//
+// zi' = D(E(2 E(x*y))) = 2 D(E(x*y)), doubling exact. With k = 1 + 2^-11 +
+// 2^-20, so that k (1 - 2^-11) > 1 + 2^-21, the step is flagged unless
+// fl(h3 + k l3) = h3 (one FMA). Then |l3| k <= H(h3) on l3's side, so
+// |l3| <= H / k < H (1 - 2^-11) and by Lemma R D(E(x*y)) = h3: zi' = 2 h3.
+// And zi'' = D(E(ci + zi')) = fl(ci + 2 h3) by Lemma S, one FMA.
+//
+// zr' = D(E(W)), W = A - B, A = E(x*x), B = E(y*y). With (s, e) =
+// TwoDiff(h1, h2), so that s + e = h1 - h2 exactly, and tail =
+// fl(fl(l1 - l2) + e), the candidate is rh = fl(s + tail), and
+// rl = fl(fl(s - rh) + tail) estimates its remainder
+//   R = W - rh = (s - rh) + e + (l1 - l2) + (A - x*x) - (B - y*y).
+// rl misses R by the two roundings to 64 bits, |A - x*x| + |B - y*y| <=
+// (b1 + b2) 2^-64 with b1, b2 the binades of h1 and h2 (half the 64-bit
+// spacing at each square; a subnormal square's binade reads 0, its error is
+// below 2^-1086 and the other square, at least 2^-802, covers it), and by
+// four roundings of values below 3 * 2^-53 t (|e|, |l1|, |l2| and |s - rh|
+// are), under 2^-102 t <= 2^-100 (b1 + b2) in all. So
+// |R| <= |rl| + c (b1 + b2), c = 2^-64 (1 + 2^-8). With
+// u = fl(|rl| + c (b1 + b2)) and k as above, the step is flagged unless
+// fl(|rh| - k u) = |rh|, that is unless k u <= H(rh) on the side towards
+// zero, the smaller one (the threshold halved where |rh| is a power of
+// two); both this and the range test on |rh| are one comparison of
+// fl(|rh| - k u) with max(|rh|, b(cr) 2^-10, 2^-800). Then
+//   |R| <= |rl| + c (b1 + b2) <= u (1 + 2^-53) <= H (1 + 2^-53) / k
+//       <  H (1 - 2^-11),
+// so by Lemma R zr' = rh, and zr'' = D(E(cr + zr')) = fl(cr + rh) by
+// Lemma S.
+//
+// On the zoom's orbits the quick step flags about one step in 150: mostly
+// where zr' or zi' is more than 10 binades below c's part, or x*x and y*y
+// nearly cancel, so that the margin is no longer small against H(rh).
+//
+// The full step (`fullstep`) rounds each tail to the 64-bit grid instead:
+// let V be an exact real and h = RN53(V) with V = h + l,
 // l a double (TwoProd by FMA, or TwoSum, gives such pairs exactly). While V
 // lies in the binade of h, the 64-bit grid there is g = ulp(h) / 2^11, and
 //   E(V) = h + RNg(l),   RNg(l) = (l + C) - C,   C = 1.5 * 2^52 * g,
@@ -20,7 +92,7 @@
 // to 2^k either way). So D(E(V)) = fl(h + RNg(l)) always; only where E(V)
 // itself is used must h not be a power of two (else `rare`).
 //
-// A step from z = x + iy, with both squares at least 2^-400 and within 2^38
+// A full step from z = x + iy, with both squares at least 2^-400 and within 2^38
 // of each other (else `rare`), so nothing is subnormal:
 //   A = E(x*x) = h1 + a1, B = E(y*y) = h2 + a2, E(x*y) = h3 + a3.
 //   zi' = D(E(2 E(xy))) = 2 fl(h3 + a3)        (doubling is exact)
@@ -90,11 +162,12 @@ inline void twosum(typename L::real a, typename L::real b, typename L::real& s, 
   e = (a - (s - bb)) + (b - bb);
 }
 
-// z <- z^2 + c from z = (x, y) with its products p. Lanes where this form
-// cannot vouch for the result are set in `rare`; their z is to be redone.
+// The full step: z <- z^2 + c from z = (x, y) with its products p. Lanes
+// where this form cannot vouch for the result are set in `rare`; their z is
+// to be redone.
 template <class L>
-inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
-                 const products<L>& p, typename L::mask& rare) {
+inline void fullstep(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
+                     const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
   // Out of range when min(h1, h2) * 2^38 < max(t, 2^-362): the squares
   // more than 2^38 apart, or both below 2^-400.
@@ -110,6 +183,66 @@ inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr
   twosum<L>(ci, im2, si, ei);
   zr = sr + roundtail<L>(sr, er);
   zi = si + roundtail<L>(si, ei);
+}
+
+// The constants of the quick step (see the opening comment).
+inline constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;  // k: the tie tests
+inline constexpr double REMAINDERSLACK = 0x1.01p-64;        // c: margin per unit of the squares' binades
+inline constexpr double SUMRATIO = 0x1p-10;               // Lemma S: binade of the smaller sum operand, relative
+inline constexpr double SUMFLOOR = 0x1p-800;              // below it the sums' operands are flagged
+inline constexpr double SQUARESCEILING = 0x1p10 - 0x1p-40;  // t relative to c's smaller part
+
+// The quick step: z <- z^2 + c from z = (zr, zi) with its products p, in
+// about half the operations of fullstep; `rare` where it cannot vouch.
+template <class L>
+inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
+                      const products<L>& p, typename L::mask& rare) {
+  using real = typename L::real;
+  // Per orbit, not per step: the compiler may keep these out of the loop.
+  const real lowr = L::max(L::binade(cr) * real(SUMRATIO), real(SUMFLOOR));
+  const real lowhalfi = L::max(L::binade(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2));  // against |h3| = |zi'| / 2
+  const real high = L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING);
+  // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie.
+  const typename L::mask tie = L::notequal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
+  const typename L::mask smalli = L::less(L::abs(p.h3), lowhalfi);
+  zi = L::fma(p.h3, real(2.0), ci);
+  // zr' = rh unless its remainder rl, give or take the margin, reaches the
+  // double midpoint towards zero; or |rh| is too small for the sum with cr.
+  real s, e;
+  twodiff<L>(p.h1, p.h2, s, e);
+  const real tail = (p.l1 - p.l2) + e;
+  const real rh = s + tail;
+  const real rl = (s - rh) + tail;
+  const real rabs = L::abs(rh);
+  const real u = L::fma(L::binade(p.h1) + L::binade(p.h2), real(REMAINDERSLACK), L::abs(rl));
+  const typename L::mask unsure = L::less(L::fma(u, real(-TIESLACK), rabs), L::max(rabs, lowr));
+  zr = cr + rh;
+  rare = tie | smalli | unsure | L::less(high, p.t);
+}
+
+// The quick step's flagged lanes of z = (x, y) redone by the full step;
+// out of line, so that the rare path takes no registers from the loop.
+template <class L>
+[[gnu::noinline]] void redofull(typename L::real& zr, typename L::real& zi, typename L::real x,
+                                typename L::real y, typename L::real cr, typename L::real ci, const products<L>& p,
+                                typename L::mask& rare) {
+  typename L::real fr = x, fi = y;
+  typename L::mask left;
+  fullstep<L>(fr, fi, cr, ci, p, left);
+  zr = L::select(rare, fr, zr);
+  zi = L::select(rare, fi, zi);
+  rare = rare & left;
+}
+
+// z <- z^2 + c from z = (zr, zi) with its products p: the quick step, its
+// flagged lanes redone by the full step. Lanes where neither can vouch for
+// the result are set in `rare`; their z is to be redone.
+template <class L>
+inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
+                 const products<L>& p, typename L::mask& rare) {
+  const typename L::real x = zr, y = zi;
+  quickstep<L>(zr, zi, cr, ci, p, rare);
+  if (L::any(rare)) redofull<L>(zr, zi, x, y, cr, ci, p, rare);
 }
 
 // The escape test of z from its products; `rare` where too close to decide.

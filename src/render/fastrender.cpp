@@ -18,48 +18,164 @@
 // orbit still open at the bound whose turn comes with K - 1 above the bound
 // is the one case this pass cannot decide; it and all later open orbits are
 // then iterated further, in parallel again, before the replay goes on.
-// Colours go to the pane after the replay: nothing reads the current frame
-// pane during a frame.
+// The replay draws as renderframe draws: pixel by pixel in scan order, each
+// marker point just before the pixel whose escape raised the cap, a
+// progress point after each column. Whoever watches the screen at a
+// progress point sees what renderframe shows there.
+//
+// Why the next frame can be iterated while this one is repaired and coded.
+// An orbit's result is a function of c and the bound alone. The next
+// frame's points follow from its view, and its first bound from the cap at
+// the end of this frame's render, which nothing changes before the next
+// render (only escapecount raises the cap). The one input not yet known is
+// which pixels the interior skip leaves out, which depends on the prediction
+// zoompane draws at the end of this frame. The ahead round guesses it from
+// the current frame pane right after the render, before the repair, as if
+// zoompane enlarged it, and takes the points outside the frame area from
+// the screen as it stands. A wrong guess costs work, never a pixel: the
+// frame's turn takes the true mask from the screen, iterates every pixel it
+// needs that the guess left out (latepixels), and ignores results it does
+// not need. The guess is rarely wrong: the repair only turns black pixels non-black, and a pixel it
+// fills has non-black neighbours on all four sides, whose enlarged 2 x 2
+// blocks already put a non-black point into every 5 x 5 window that holds
+// part of the filled pixel's block.
 #include "render/fastrender.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "render/escapetime.h"
+#include "render/fpenvironment.h"
 #include "render/numeric.h"
 
 namespace zoomqt {
 
 namespace {
 
-// Every thread works through the one queue of the list.
-void advanceparallel(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound) {
-  orbitqueue queue{list, count};
-  orbit* orbits = work.orbits.data();
-  const orbitkernel kernel = work.kernel;
-#pragma omp parallel
-  kernel(orbits, queue, bound);
+// nonzero[v][u]: a non-zero prediction value at pane point (u - 2, v - 2),
+// row by row as the screen holds it.
+constexpr int SPAN = FRAMESIZE + 4;
+using nonzerogrid = std::uint8_t[SPAN][SPAN];
+
+// The separable 5 x 5 test: along each row, then down the columns, both
+// over whole rows; then into scan order.
+void skipmaskfrom(const nonzerogrid& nonzero, std::uint8_t* skipped) {
+  std::uint8_t across[SPAN][FRAMESIZE], window[FRAMESIZE][FRAMESIZE];
+  for (int v = 0; v < SPAN; ++v)
+    for (int x = 0; x < FRAMESIZE; ++x)
+      across[v][x] = nonzero[v][x] | nonzero[v][x + 1] | nonzero[v][x + 2] | nonzero[v][x + 3] | nonzero[v][x + 4];
+  for (int y = 0; y < FRAMESIZE; ++y)
+    for (int x = 0; x < FRAMESIZE; ++x)
+      window[y][x] = across[y][x] | across[y + 1][x] | across[y + 2][x] | across[y + 3][x] | across[y + 4][x];
+  for (int x = 0; x < FRAMESIZE; ++x)
+    for (int y = 0; y < FRAMESIZE; ++y) skipped[pixelindex(x, y)] = window[y][x] == 0;
+}
+
+// The prediction pane's points the skip reads, straight from the screen:
+// pane x and y from -2 to 193, of which those below 0 lie outside the pane
+// area and read 0, as getpanepixel reads them; the rest lie inside the pane
+// area and on the screen. frame gives those of the frame area.
+static_assert(FRAMESIZE + 2 <= PANEWIDTH && FRAMESIZE + 2 <= PANEHEIGHT);
+static_assert(paneoriginx(PREDICTIONPANE) + PANEWIDTH <= SCREENWIDTH &&
+              paneoriginy(PREDICTIONPANE) + PANEHEIGHT <= SCREENHEIGHT);
+
+template <class inframe>
+void readprediction(const graphics& g, nonzerogrid& nonzero, inframe&& frame) {
+  if (!g.open) graphicsnotinitialized();
+  const std::uint8_t* pane = g.pixels + paneoriginy(PREDICTIONPANE) * SCREENWIDTH + paneoriginx(PREDICTIONPANE);
+  std::fill(&nonzero[0][0], &nonzero[2][0], std::uint8_t{0});
+  for (int y = 0; y < SPAN - 2; ++y) {
+    std::uint8_t* row = nonzero[y + 2];
+    const std::uint8_t* screen = pane + y * SCREENWIDTH;
+    row[0] = row[1] = 0;
+    const int framewidth = y < FRAMESIZE ? FRAMESIZE : 0;
+    for (int x = 0; x < framewidth; ++x) row[x + 2] = frame(pane, x, y);
+    for (int x = framewidth; x < SPAN - 2; ++x) row[x + 2] = screen[x] != 0;
+  }
+}
+
+// Every thread of a round runs the kernel on the one job.
+void roundtask(void* context) {
+  fastrender& work = *static_cast<fastrender*>(context);
+  work.kernel(work.job);
+}
+
+void setround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume) {
+  work.job.queue = orbitqueue{list, count};
+  work.job.bound = bound;
+  work.job.resume = resume;
+}
+
+// A round on every thread, this one included.
+void runround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume) {
+  setround(work, list, count, bound, resume);
+  work.pool.run(roundtask, &work);
+}
+
+// The orbits still open from pixel from on, iterated to the bound for cap.
+void iteratefurther(fastrender& work, std::int32_t from, std::int16_t cap) {
+  std::size_t count = 0;
+  for (std::int32_t i = from; i < FRAMEPIXELS; ++i)
+    if (!work.skipped[i] && resultstate(work.results[i]) == orbitstate::open) work.pending[count++] = i;
+  runround(work, work.pending.data(), count, orbitbound(cap), true);
+  ++work.extensions;
+}
+
+// escapecount's answer at pixel i's turn, from its orbit's result: the same
+// colour, the same raise of the cap and the same marker point.
+std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, std::int32_t i) {
+  const std::int16_t cap = state.itercap;
+  if (resultstate(work.results[i]) == orbitstate::open && resultcount(work.results[i]) < cap - 1)
+    iteratefurther(work, i, cap);
+  const orbitresult r = work.results[i];
+  if (resultstate(r) != orbitstate::escaped || resultcount(r) >= cap) return 0;
+  const auto n = static_cast<std::int16_t>(resultcount(r));
+  if (n > state.maxescape) raisecap(state, g, n);
+  return static_cast<std::uint8_t>(n);
+}
+
+// renderframe's scan over the results: each pixel's colour as escapecount
+// answers it at the pixel's turn, put into the frame area, a progress point
+// after each column. The frame area goes straight to the screen, as
+// putpanepixel puts it, where all of it lies on the screen (panes 0 to 5).
+void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
+  if (!g.open) graphicsnotinitialized();
+  const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
+  std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
+  for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
+    for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
+      const std::int32_t i = pixelindex(x, y);
+      const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+      if (direct)
+        area[y * SCREENWIDTH + x] = colour;
+      else
+        putpanepixel(g, x, y, colour, pane);
+    }
+    drawprogress(g, progresspoint::rendercolumn);
+  }
 }
 
 }  // namespace
 
+fastrender::fastrender() : pool(runthreadcount()) {
+  job.frame = orbitframe{res, ims, FRAMESIZE, results.data(), openzr.data(), openzi.data()};
+}
+
 void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
-  // any[x + 2][y + 2]: a non-zero prediction value at pane point (x, y),
-  // x and y from -2 to 193; points outside the pane area read 0.
-  constexpr int SPAN = FRAMESIZE + 4;
-  std::uint8_t any[SPAN][SPAN];
-  for (int u = 0; u < SPAN; ++u)
-    for (int v = 0; v < SPAN; ++v)
-      any[u][v] = getpanepixel(g, static_cast<std::int16_t>(u - 2), static_cast<std::int16_t>(v - 2), PREDICTIONPANE) != 0;
-  // Over five rows, then over five columns.
-  std::uint8_t rows[SPAN][FRAMESIZE];
-  for (int u = 0; u < SPAN; ++u)
-    for (int y = 0; y < FRAMESIZE; ++y)
-      rows[u][y] = any[u][y] | any[u][y + 1] | any[u][y + 2] | any[u][y + 3] | any[u][y + 4];
-  for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y)
-      skipped[pixelindex(x, y)] =
-          (rows[x][y] | rows[x + 1][y] | rows[x + 2][y] | rows[x + 3][y] | rows[x + 4][y]) == 0;
+  nonzerogrid nonzero;
+  readprediction(g, nonzero, [](const std::uint8_t* pane, int x, int y) { return pane[y * SCREENWIDTH + x] != 0; });
+  skipmaskfrom(nonzero, skipped);
+}
+
+void speculativeskipmask(const graphics& g, std::uint8_t* skipped) {
+  // zoompane puts current frame pixel (48 + x / 2, 48 + y / 2) at (x, y).
+  constexpr int FROM = FRAMESIZE / 4;
+  const std::uint8_t* frame = g.pixels + paneoriginy(CURRENTPANE) * SCREENWIDTH + paneoriginx(CURRENTPANE);
+  nonzerogrid nonzero;
+  readprediction(g, nonzero, [frame](const std::uint8_t*, int x, int y) {
+    return frame[(FROM + y / 2) * SCREENWIDTH + FROM + x / 2] != 0;
+  });
+  skipmaskfrom(nonzero, skipped);
 }
 
 void frameaxes(double a, double b, double r, double* res, double* ims) {
@@ -73,53 +189,59 @@ void frameaxes(double a, double b, double r, double* res, double* ims) {
   }
 }
 
-std::int32_t orbitbound(std::int16_t itercap) { return itercap - 1 + std::max(64, itercap / 2); }
+std::int32_t orbitbound(std::int16_t itercap) { return itercap - 1 + BOUNDMARGIN; }
 
 void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
                      std::uint8_t pane) {
-  double res[FRAMESIZE], ims[FRAMESIZE];
-  frameaxes(a, b, r, res, ims);
+  const modelscope model;
+  const std::int32_t bound = orbitbound(state.itercap);
+  const bool takeover = work.pool.started() && work.aheada == a && work.aheadb == b && work.aheadr == r &&
+                        work.aheadbound == bound;
+  if (!takeover) {
+    // An ahead round for another view or cap is of no use: let it end.
+    work.pool.join();
+    frameaxes(a, b, r, work.res, work.ims);
+    std::fill(work.queued.begin(), work.queued.end(), std::uint8_t{0});
+  }
+  work.aheadbound = -1;
 
-  std::uint8_t* skipped = work.skipped.data();
   if (state.skipinterior != 0)
-    interiorskipmask(g, skipped);
+    interiorskipmask(g, work.skipped.data());
   else
     std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
 
+  // The pixels the frame iterates that are not yet on their way go to a
+  // round of their own.
+  std::size_t late = 0;
+  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i)
+    if (!work.skipped[i] && !work.queued[i]) work.pending[late++] = i;
+  work.pool.join();
+  if (late != 0) runround(work, work.pending.data(), late, bound, false);
+  if (takeover) work.latepixels += static_cast<std::int64_t>(late);
+
+  replayframe(state, g, work, pane);
+}
+
+void renderahead(const renderstate& state, const graphics& g, fastrender& work, double a, double b, double r,
+                 bool skip) {
+  const modelscope model;
+  work.pool.join();
+  frameaxes(a, b, r, work.res, work.ims);
+  if (skip)
+    speculativeskipmask(g, work.skipped.data());
+  else
+    std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
   std::size_t count = 0;
-  for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y) {
-      const int i = pixelindex(x, y);
-      work.colours[i] = 0;
-      if (skipped[i]) continue;
-      work.orbits[i] = startorbit(res[y], ims[x]);
-      work.active[count++] = i;
-    }
-  std::int32_t bound = orbitbound(state.itercap);
-  advanceparallel(work, work.active.data(), count, bound);
-
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::int32_t i = work.active[k];
-    const orbit& o = work.orbits[i];
-    const std::int16_t cap = state.itercap;
-    if (o.state == orbitstate::open && o.n < cap - 1) {
-      bound = orbitbound(cap);
-      std::size_t pendingcount = 0;
-      for (std::size_t j = k; j < count; ++j)
-        if (work.orbits[work.active[j]].state == orbitstate::open) work.pending[pendingcount++] = work.active[j];
-      advanceparallel(work, work.pending.data(), pendingcount, bound);
-      ++work.extensions;
-    }
-    if (o.state != orbitstate::escaped || o.n >= cap) continue;
-    const auto n = static_cast<std::int16_t>(o.n);
-    if (n > state.maxescape) raisecap(state, g, n);
-    work.colours[i] = static_cast<std::uint8_t>(n);
+  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i) {
+    work.queued[i] = !work.skipped[i];
+    if (work.queued[i]) work.ahead[count++] = i;
   }
-
-  for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
-    for (std::int16_t y = 0; y < FRAMESIZE; ++y) putpanepixel(g, x, y, work.colours[pixelindex(x, y)], pane);
-    drawprogress(g, progresspoint::rendercolumn);
-  }
+  work.aheada = a;
+  work.aheadb = b;
+  work.aheadr = r;
+  work.aheadbound = orbitbound(state.itercap);
+  setround(work, work.ahead.data(), count, work.aheadbound, false);
+  work.pool.start(roundtask, &work);
 }
 
 }  // namespace zoomqt

@@ -27,6 +27,7 @@ struct avx2 {
   };
 
   static real fms(real a, real b, real c) { return _mm256_fmsub_pd(a.v, b.v, c.v); }
+  static real fma(real a, real b, real c) { return _mm256_fmadd_pd(a.v, b.v, c.v); }
   static real binade(real a) {
     return _mm256_and_pd(a.v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
   }
@@ -35,6 +36,7 @@ struct avx2 {
   static real max(real a, real b) { return _mm256_max_pd(a.v, b.v); }
   static mask less(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
   static mask equal(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
+  static mask notequal(real a, real b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_NEQ_UQ)}; }  // true for NaN
   static bool any(mask m) { return _mm256_movemask_pd(m.v) != 0; }
   static int bits(mask m) { return _mm256_movemask_pd(m.v); }
   static real select(mask m, real a, real b) { return _mm256_blendv_pd(b.v, a.v, m.v); }

@@ -4,6 +4,7 @@
 #include "render/escapetime.h"
 #include "render/lanescalar.h"
 #include "render/orbitadvance.h"
+#include "render/orbittesthooks.h"
 
 namespace zoomqt {
 
@@ -24,9 +25,14 @@ std::int32_t orbitcursor::take() {
   return queue->list[at++];
 }
 
-void advanceorbits(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  orbitcursor cursor{&queue};
-  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) advanceone<lanes::scalar>(orbits[i], bound);
+void advanceorbits(orbitjob& job) {
+  orbitcursor cursor{&job.queue};
+  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
+    orbit o = takeorbit(job, i);
+    if (o.state != orbitstate::open || o.n >= job.bound) continue;
+    advanceone<lanes::scalar>(o, job.bound);
+    leaveorbit(job, i, o);
+  }
 }
 
 void exactsteps(const stepbatch& b) {
@@ -34,11 +40,13 @@ void exactsteps(const stepbatch& b) {
     const auto p = exactstep::squareproducts<lanes::scalar>(b.zr[k], b.zi[k]);
     lanes::scalar::mask rarestep = 0, rareout = 0;
     b.escaped[k] = exactstep::escapes<lanes::scalar>(p, rareout);
-    double zr = b.zr[k], zi = b.zi[k];
+    double zr = b.zr[k], zi = b.zi[k], qr = zr, qi = zi;
     exactstep::step<lanes::scalar>(zr, zi, b.cr[k], b.ci[k], p, rarestep);
+    lanes::scalar::mask rarequick = 0;
+    exactstep::quickstep<lanes::scalar>(qr, qi, b.cr[k], b.ci[k], p, rarequick);
     b.outr[k] = zr;
     b.outi[k] = zi;
-    b.rare[k] = static_cast<std::uint8_t>((rarestep ? 1 : 0) | (rareout ? 2 : 0));
+    b.rare[k] = static_cast<std::uint8_t>((rarestep ? 1 : 0) | (rareout ? 2 : 0) | (rarequick ? 4 : 0));
   }
 }
 

@@ -25,6 +25,31 @@ inline bool testescape(const exactstep::products<L>& p, double zr, double zi) {
   return L::any(rare) ? modelescaped(zr, zi) : out;
 }
 
+// Pixel i's orbit as a round takes it up: from z = 0, or where the round
+// before left it open.
+inline orbit takeorbit(const orbitjob& job, std::int32_t i) {
+  const orbitframe& f = job.frame;
+  orbit o = startorbit(f.res[i % f.height], f.ims[i / f.height]);
+  if (job.resume) {
+    const orbitresult r = f.results[i];
+    o.state = resultstate(r);
+    o.n = resultcount(r);
+    o.zr = f.openzr[i];
+    o.zi = f.openzi[i];
+  }
+  return o;
+}
+
+// Leaves pixel i's result, and its z when it is still open.
+inline void leaveorbit(const orbitjob& job, std::int32_t i, const orbit& o) {
+  const orbitframe& f = job.frame;
+  f.results[i] = packresult(o.state, o.n);
+  if (o.state == orbitstate::open) {
+    f.openzr[i] = o.zr;
+    f.openzi[i] = o.zi;
+  }
+}
+
 // Advances one orbit with scalar lanes (L::real is double).
 template <class L>
 inline void advanceone(orbit& o, std::int32_t bound) {

@@ -17,6 +17,7 @@
 #include "render/lanescalar.h"
 #include "render/orbit.h"
 #include "render/orbitadvance.h"
+#include "render/orbittesthooks.h"
 
 namespace zoomqt {
 namespace {
@@ -37,14 +38,17 @@ struct lanestate {
 
 // Takes the next open orbit that is not already done at its first test;
 // answers false when the list is used up.
-bool filllane(lanestate& s, int lane, orbit* orbits, orbitcursor& queue, std::int32_t bound) {
+bool filllane(lanestate& s, int lane, orbitjob& job, orbitcursor& queue) {
   for (std::int32_t i = queue.take(); i >= 0; i = queue.take()) {
-    orbit& o = orbits[i];
-    if (o.state != orbitstate::open || o.n >= bound) continue;
+    orbit o = takeorbit(job, i);
+    if (o.state != orbitstate::open || o.n >= job.bound) continue;
     if (o.n == 0) {
       // The first iteration and its test, one orbit at a time.
       advanceone<lanes::scalar>(o, 1);
-      if (o.state != orbitstate::open || o.n >= bound) continue;
+      if (o.state != orbitstate::open || o.n >= job.bound) {
+        leaveorbit(job, i, o);
+        continue;
+      }
     }
     s.zr[lane] = o.zr;
     s.zi[lane] = o.zi;
@@ -142,10 +146,11 @@ struct plainform {
 };
 
 template <class F>
-void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
-  orbitcursor queue{&shared};
+void advancewith(orbitjob& job) {
+  orbitcursor queue{&job.queue};
+  const std::int32_t bound = job.bound;
   lanestate s;
-  for (int k = 0; k < LANES; ++k) filllane(s, k, orbits, queue, bound);
+  for (int k = 0; k < LANES; ++k) filllane(s, k, job, queue);
   const real limit(static_cast<double>(bound)), nearten(10.0 - 0x1p-40);
   // Brent's schedule, shared by all lanes: saved z is renewed after 1, 2, 4,
   // ... steps of this call. Any earlier value of the orbit serves.
@@ -223,42 +228,41 @@ void advancewith(orbit* orbits, orbitqueue& shared, std::int32_t bound) {
     for (int k = 0; k < LANES; ++k) {
       const int v = k / WIDTH, bit = 1 << (k % WIDTH);
       if (!(done[v] & bit) || s.slot[k] < 0) continue;
-      orbit& o = orbits[s.slot[k]];
+      orbit o;
       o.zr = s.zr[k];
       o.zi = s.zi[k];
       o.n = static_cast<std::int32_t>(s.n[k]);
       o.state = (escapedbits[v] & bit)   ? orbitstate::escaped
                 : (captivebits[v] & bit) ? orbitstate::captive
                                          : orbitstate::open;
-      filllane(s, k, orbits, queue, bound);
+      leaveorbit(job, s.slot[k], o);
+      filllane(s, k, job, queue);
     }
   }
 }
 
 }  // namespace
 
-void advanceorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  advancewith<exactform>(orbits, queue, bound);
-}
+void advanceorbitsavx2(orbitjob& job) { advancewith<exactform>(job); }
 
-void plainorbitsavx2(orbit* orbits, orbitqueue& queue, std::int32_t bound) {
-  advancewith<plainform>(orbits, queue, bound);
-}
+void plainorbitsavx2(orbitjob& job) { advancewith<plainform>(job); }
 
 void exactstepsavx2(const stepbatch& b) {
   std::size_t k = 0;
   for (; k + WIDTH <= b.count; k += WIDTH) {
-    real zr = _mm256_loadu_pd(b.zr + k), zi = _mm256_loadu_pd(b.zi + k);
+    real zr = _mm256_loadu_pd(b.zr + k), zi = _mm256_loadu_pd(b.zi + k), qr = zr, qi = zi;
+    const real cr = _mm256_loadu_pd(b.cr + k), ci = _mm256_loadu_pd(b.ci + k);
     const auto p = exactstep::squareproducts<V>(zr, zi);
-    V::mask rarestep, rareout;
+    V::mask rarestep, rareout, rarequick;
     const int out = V::bits(exactstep::escapes<V>(p, rareout));
-    exactstep::step<V>(zr, zi, _mm256_loadu_pd(b.cr + k), _mm256_loadu_pd(b.ci + k), p, rarestep);
+    exactstep::step<V>(zr, zi, cr, ci, p, rarestep);
+    exactstep::quickstep<V>(qr, qi, cr, ci, p, rarequick);
     _mm256_storeu_pd(b.outr + k, zr.v);
     _mm256_storeu_pd(b.outi + k, zi.v);
-    const int rs = V::bits(rarestep), ro = V::bits(rareout);
+    const int rs = V::bits(rarestep), ro = V::bits(rareout), rq = V::bits(rarequick);
     for (int j = 0; j < WIDTH; ++j) {
       b.escaped[k + j] = (out >> j) & 1;
-      b.rare[k + j] = static_cast<std::uint8_t>(((rs >> j) & 1) | (((ro >> j) & 1) << 1));
+      b.rare[k + j] = static_cast<std::uint8_t>(((rs >> j) & 1) | (((ro >> j) & 1) << 1) | (((rq >> j) & 1) << 2));
     }
   }
   const stepbatch rest{b.zr + k, b.zi + k, b.cr + k, b.ci + k, b.outr + k, b.outi + k, b.escaped + k, b.rare + k,

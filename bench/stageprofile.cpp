@@ -1,0 +1,103 @@
+// Where a whole run's time goes on the thread that draws: whole runs of the
+// zoom in memory with a watcher that times the steps between progress
+// points, and the time that thread spent in the crew's rounds of iteration.
+// Prints, per step, the median over the runs of its total over the frames.
+//
+//   stage_profile [RUNS]     (default 5; OMP_NUM_THREADS sets the threads)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "memoryfilesystem.h"
+
+namespace zoomqt {
+namespace {
+
+using clockused = std::chrono::steady_clock;
+
+// The steps of a frame, by the progress point that ends them.
+enum step { RENDERSTART, RENDERDRAW, REPAIR, RESIDUAL, CODING, COPY, ZOOM, FRAMEEND, LABEL, STEPS };
+const char* const STEPNAMES[STEPS] = {
+    "render up to its first column (skip mask, joining the ahead round)",
+    "render: replaying the cap and drawing the columns (and any further round)",
+    "next frame's ahead start, repair",
+    "residual",
+    "coding the blocks (frame 0: the key frame)",
+    "copy",
+    "zoom",
+    "size entry, frame end",
+    "label",
+};
+
+class steptimer : public drawwatcher {
+ public:
+  void progress(progresspoint where) override {
+    const auto now = clockused::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    const bool firstcolumn = where == progresspoint::rendercolumn && previous_ != progresspoint::rendercolumn;
+    totals[stepending(where, firstcolumn)] += ms;
+    previous_ = where;
+  }
+  void begin() { last_ = clockused::now(); }
+  double totals[STEPS] = {};
+
+ private:
+  step stepending(progresspoint where, bool firstcolumn) const {
+    switch (where) {
+      case progresspoint::label: return LABEL;
+      case progresspoint::rendercolumn: return firstcolumn ? RENDERSTART : RENDERDRAW;
+      case progresspoint::repair: return REPAIR;
+      case progresspoint::residualcolumn: return RESIDUAL;
+      case progresspoint::codedblock: return CODING;
+      case progresspoint::copy: return previous_ == progresspoint::rendercolumn ? CODING : COPY;
+      case progresspoint::zoom: return ZOOM;
+      case progresspoint::frameend: return FRAMEEND;
+    }
+    return FRAMEEND;
+  }
+  clockused::time_point last_;
+  progresspoint previous_ = progresspoint::frameend;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+int profile(int runs) {
+  std::vector<double> steps[STEPS], totals, joined;
+  for (int k = 0; k < runs; ++k) {
+    testkit::memoryfilesystem memory;
+    auto run = std::make_unique<zoomrun>();
+    run->coding.files = &memory;
+    setupscreen(run->screen);
+    steptimer timer;
+    run->screen.watcher = &timer;
+    timer.begin();
+    const auto start = clockused::now();
+    if (zoomsequence(*run) != 0) return 1;
+    totals.push_back(std::chrono::duration<double, std::milli>(clockused::now() - start).count());
+    joined.push_back(static_cast<double>(run->fastwork.pool.joinednanoseconds()) / 1e6);
+    for (int s = 0; s < STEPS; ++s) steps[s].push_back(timer.totals[s]);
+  }
+  std::printf("threads %d, %d runs, medians in ms over the whole run (44 frames)\n", runthreadcount(), runs);
+  for (int s = 0; s < STEPS; ++s) std::printf("%9.2f  %s\n", median(steps[s]), STEPNAMES[s]);
+  std::vector<double> outside(runs);
+  for (int k = 0; k < runs; ++k) outside[k] = totals[k] - joined[k];
+  std::printf("%9.2f  whole zoomsequence\n", median(totals));
+  std::printf("%9.2f  of it in the iteration rounds (own share and wait)\n", median(joined));
+  std::printf("%9.2f  everything else on this thread\n", median(outside));
+  return 0;
+}
+
+}  // namespace
+}  // namespace zoomqt
+
+int main(int argc, char** argv) { return zoomqt::profile(argc > 1 ? std::atoi(argv[1]) : 5); }

@@ -1,0 +1,63 @@
+// A fixed crew of worker threads, started once, that run one task at a time
+// together with the thread that owns the crew.
+//
+// start hands a task to every worker and returns at once, so the owner can
+// go on with other work while the workers compute; join runs the same task
+// on the owner too and returns when every worker has returned from it. The
+// task is the same function on every thread: it shares its work out itself
+// (render/orbit.h's queue). Idle workers sleep in the kernel (a futex
+// behind std::atomic::wait): nothing spins while the owner works alone.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace zoomqt {
+
+class threadpool {
+ public:
+  using task = void (*)(void* context);
+
+  // threads counts the owner: threads - 1 workers are started (none for 1).
+  explicit threadpool(int threads);
+  ~threadpool();
+  threadpool(const threadpool&) = delete;
+  threadpool& operator=(const threadpool&) = delete;
+
+  int threads() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Hands the task to the workers. The task started before must be joined.
+  void start(task t, void* context);
+  // Runs the started task on this thread as well, then waits for the
+  // workers to finish it. Does nothing when no task is started.
+  void join();
+  // start then join.
+  void run(task t, void* context) {
+    start(t, context);
+    join();
+  }
+  bool started() const { return started_; }
+  // Time this thread has spent in join, its own share of the tasks and the
+  // wait for the workers: the part of its time the crew's tasks took.
+  std::int64_t joinednanoseconds() const { return joined_; }
+
+ private:
+  void work();
+
+  task task_ = nullptr;
+  void* context_ = nullptr;
+  bool started_ = false;
+  bool stopping_ = false;
+  std::int64_t joined_ = 0;
+  std::atomic<std::uint32_t> generation_{0};  // one more for each task, and for the stop
+  std::atomic<std::uint32_t> running_{0};     // workers still in the current task
+  std::vector<std::thread> workers_;
+};
+
+// The thread count a run uses: OpenMP's (all cores unless OMP_NUM_THREADS
+// or omp_set_num_threads says otherwise).
+int runthreadcount();
+
+}  // namespace zoomqt
