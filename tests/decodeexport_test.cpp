@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +30,7 @@
 #include "display/rgb8.h"
 #include "support/gifread.h"
 #include "support/tempdir.h"
+#include "support/videoread.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -417,24 +416,6 @@ TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
   EXPECT_FALSE(std::filesystem::exists(dir / "d.mkv"));
 }
 
-// What FFmpeg's own ffprobe reads in a video's first stream, counting its
-// frames by decoding them.
-std::map<std::string, std::string> probevideo(const std::filesystem::path& video) {
-  const std::filesystem::path report = video.string() + ".probe";
-  const int status = testkit::runcommand(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=codec_name,width,height,pix_fmt,nb_read_frames -of default=noprint_wrappers=1 '" +
-      video.string() + "' > '" + report.string() + "' 2>&1");
-  std::map<std::string, std::string> fields;
-  std::istringstream lines(testkit::readtext(report));
-  for (std::string line; std::getline(lines, line);)
-    if (const auto eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
-  if (status != 0) fields["problem"] = testkit::readtext(report);
-  return fields;
-}
-
-bool ffmpegtools() { return testkit::runcommand("ffprobe -version > /dev/null 2>&1 && ffmpeg -version > /dev/null 2>&1") == 0; }
-
 struct videocase {
   std::vector<std::string> args;
   const char* file;
@@ -447,7 +428,7 @@ struct videocase {
 // per frame of the range.
 TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
   if (!videoavailable()) GTEST_SKIP() << "this build has no video";
-  ASSERT_TRUE(ffmpegtools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
+  ASSERT_TRUE(testkit::videotools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
   const videocase cases[] = {
       {{}, "all.mp4", "h264", "yuv420p", FRAMESIZE, RUNFRAMES},
       {{"--scale", "2", "--range", "10-19"}, "part.mp4", "h264", "yuv420p", 2 * FRAMESIZE, 10},
@@ -460,7 +441,7 @@ TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
     for (const std::string& a : {std::string("--video"), (dir / c.file).string(), dir.string()}) args.push_back(a);
     ASSERT_EQ(decode(args), EXITSOUND) << erroroutput;
     EXPECT_EQ(stdoutput + erroroutput, "");
-    const auto probed = probevideo(dir / c.file);
+    const auto probed = testkit::probevideo(dir / c.file);
     EXPECT_EQ(probed.count("problem"), 0u) << probed.at("problem");
     EXPECT_EQ(probed.count("codec_name") ? probed.at("codec_name") : "", c.codec);
     EXPECT_EQ(probed.count("pix_fmt") ? probed.at("pix_fmt") : "", c.pixelformat);
@@ -474,14 +455,10 @@ TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
 // the system's palette exactly, frame by frame and scaled.
 TEST_F(DecodeCommand, LosslessVideoGivesBackEveryColourExactly) {
   if (!videoavailable()) GTEST_SKIP() << "this build has no video";
-  ASSERT_TRUE(ffmpegtools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
+  ASSERT_TRUE(testkit::videotools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
   ASSERT_EQ(decode({"--video", (dir / "v.mkv").string(), "--scale", "2", "--range", "20-23", dir.string()}), EXITSOUND)
       << erroroutput;
-  const std::filesystem::path raw = dir / "v.rgb";
-  ASSERT_EQ(testkit::runcommand("ffmpeg -v error -i '" + (dir / "v.mkv").string() +
-                                "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + raw.string() + "'"),
-            0);
-  const bytes colours = testkit::readfile(raw);
+  const bytes colours = testkit::videorgb(dir / "v.mkv");
   const int side = 2 * FRAMESIZE;
   ASSERT_EQ(colours.size(), std::size_t{4} * side * side * 3);
   const decodedrun run = decoderun(sparserun().files());

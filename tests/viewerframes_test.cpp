@@ -15,6 +15,7 @@
 #include "support/gifread.h"
 #include "support/pngread.h"
 #include "support/tempdir.h"
+#include "support/videoread.h"
 #include "view/frameexport.h"
 
 namespace zoomqt {
@@ -117,7 +118,7 @@ TEST(ViewerFrames, GifAndVideosOfARangeAreThoseScreensScaled) {
   const auto writer = testkit::startprogram(ZOOMQT_FRAMES_PROGRAM, {"3"}, dir, dir + "/screen");
   ASSERT_EQ(testkit::waitprogram(writer), 0);
   std::vector<std::string> args{"--screen", dir + "/screen", "--range", "2-3", "--scale", "2", "--gif", "z.gif"};
-  const bool video = videoavailable() && testkit::runcommand("ffprobe -version > /dev/null 2>&1 && ffmpeg -version > /dev/null 2>&1") == 0;
+  const bool video = videoavailable() && testkit::videotools();
   if (video)
     for (const char* a : {"--video", "z.mkv"}) args.push_back(a);
   const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, args, dir, "");
@@ -150,15 +151,12 @@ TEST(ViewerFrames, GifAndVideosOfARangeAreThoseScreensScaled) {
   EXPECT_LT(gif.frames[1].width * gif.frames[1].height, 4 * SCREENWIDTH * SCREENHEIGHT) << "only what changed";
 
   if (!video) GTEST_SKIP() << "no video in this build, or no ffprobe and ffmpeg to read it";
-  ASSERT_EQ(testkit::runcommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" + dir + "/z.mkv' > '" +
-                                dir + "/probe' 2>&1"),
-            0);
-  EXPECT_EQ(testkit::readtext(dir + "/probe"), "ffv1,2048,1536,2\n");
-  ASSERT_EQ(testkit::runcommand("ffmpeg -v error -i '" + dir + "/z.mkv' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + dir +
-                                "/z.rgb'"),
-            0);
-  const auto rgb = testkit::readfile(dir + "/z.rgb");
+  const auto probed = testkit::probevideo(dir + "/z.mkv");
+  EXPECT_EQ(probed.count("problem"), 0u) << probed.at("problem");
+  const auto field = [&](const char* name) { return probed.count(name) ? probed.at(name) : std::string(); };
+  EXPECT_EQ(field("codec_name") + " " + field("width") + "x" + field("height") + " " + field("nb_read_frames"),
+            "ffv1 2048x1536 2");
+  const auto rgb = testkit::videorgb(dir + "/z.mkv");
   ASSERT_EQ(rgb.size(), std::size_t{2} * 4 * SCREENWIDTH * SCREENHEIGHT * 3);
   for (int k = 0; k < 2; ++k)
     for (int y = 0; y < 2 * SCREENHEIGHT; ++y)
