@@ -521,6 +521,8 @@ TEST_F(DecodeCommand, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(decode({"--help"}), EXITSOUND);
   EXPECT_NE(stdoutput.find("--sheet FILE"), std::string::npos);
   EXPECT_NE(stdoutput.find("--compare DIR2"), std::string::npos);
+  for (const char* part : {"--scale N", "--range A-B", "frame indices 0..43", "--video FILE", "lossless FFV1"})
+    EXPECT_NE(stdoutput.find(part), std::string::npos) << part;
   EXPECT_NE(stdoutput.find("does not show that they are the frames of a true"), std::string::npos);
   EXPECT_EQ(erroroutput, "");
   EXPECT_EQ(decode({"--version"}), EXITSOUND);
