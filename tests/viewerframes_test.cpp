@@ -150,7 +150,7 @@ TEST(ViewerFrames, GifAndVideosOfARangeAreThoseScreensScaled) {
   }
   EXPECT_LT(gif.frames[1].width * gif.frames[1].height, 4 * SCREENWIDTH * SCREENHEIGHT) << "only what changed";
 
-  if (!video) GTEST_SKIP() << "no video in this build, or no ffprobe and ffmpeg to read it";
+  if (!video) GTEST_SKIP() << "the GIF holds; this build has no video, or no ffprobe and ffmpeg to read one";
   const auto probed = testkit::probevideo(dir + "/z.mkv");
   EXPECT_EQ(probed.count("problem"), 0u) << probed.at("problem");
   const auto field = [&](const char* name) { return probed.count(name) ? probed.at(name) : std::string(); };
