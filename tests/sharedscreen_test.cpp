@@ -170,8 +170,11 @@ TEST_F(ScreenFile, PublicationsMoveTheGenerationByWholeCopies) {
 TEST_F(ScreenFile, AWholeCopyIsNeverTwoPublicationsMixed) {
   auto g = openshared();
   std::atomic<bool> done = false;
+  std::atomic<int> whole = 0;
+  // The writer goes on until the reader has taken a few whole copies, so a
+  // busy machine that starves the reader cannot leave the check empty.
   std::thread writer([&] {
-    for (int k = 0; k < 400; ++k) {
+    for (int k = 0; k < 400 || (whole < 5 && k < 40000); ++k) {
       const auto value = static_cast<std::uint8_t>(k % 64);
       setrgbpalette(*g, 3, value, value, value);
       std::fill_n(g->pixels, SCREENPIXELCOUNT, value);
@@ -182,7 +185,7 @@ TEST_F(ScreenFile, AWholeCopyIsNeverTwoPublicationsMixed) {
   screenreader reader;
   std::string why;
   ASSERT_TRUE(reader.open(path, &why)) << why;
-  int whole = 0, mixed = 0;
+  int mixed = 0;
   screensnapshot s;
   while (!done) {
     if (!reader.snapshot(s)) continue;
