@@ -114,7 +114,8 @@ TEST(ViewerFrames, AScreenFileWithFewerFramesIsSaid) {
 // giflib and FFmpeg's own tools: each frame is the screen its --frames PNG
 // holds, every pixel widened.
 TEST(ViewerFrames, GifAndVideosOfARangeAreThoseScreensScaled) {
-  const std::string dir = testkit::freshdirectory("frameanimations");
+  const testkit::tempdir scratch;  // removed however the test ends
+  const std::string dir = scratch.path().string();
   const auto writer = testkit::startprogram(ZOOMQT_FRAMES_PROGRAM, {"3"}, dir, dir + "/screen");
   ASSERT_EQ(testkit::waitprogram(writer), 0);
   std::vector<std::string> args{"--screen", dir + "/screen", "--range", "2-3", "--scale", "2", "--gif", "z.gif"};
@@ -165,7 +166,6 @@ TEST(ViewerFrames, GifAndVideosOfARangeAreThoseScreensScaled) {
         const std::size_t at = ((static_cast<std::size_t>(k) * 2 * SCREENHEIGHT + y) * 2 * SCREENWIDTH + x) * 3;
         ASSERT_TRUE(rgb[at] == c.red && rgb[at + 1] == c.green && rgb[at + 2] == c.blue) << k << " " << x << "," << y;
       }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
