@@ -1,6 +1,7 @@
 // Coder runs with their files in memory and their frames captured.
 #include "codedrun.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "app/setupscreen.h"
@@ -62,6 +63,15 @@ codedrun runzoom() {
   if (zoomsequence(zoom) != 0) throw std::runtime_error("the zoom did not end normally");
   takefiles(run, files);
   return run;
+}
+
+void writefiles(const codedrun& run, const std::filesystem::path& dir) {
+  for (const auto& [name, bytes] :
+       {std::pair{STREAMFILE, &run.stream}, std::pair{KEYFRAMEFILE, &run.keyframe}, std::pair{SIZEFILE, &run.sizes}}) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + (dir / name).string());
+  }
 }
 
 }  // namespace zoomqt

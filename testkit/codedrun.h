@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -24,5 +25,8 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
 
 // The whole zoom through zoomsequence.
 codedrun runzoom();
+
+// The run's three files written into dir, under their names.
+void writefiles(const codedrun& run, const std::filesystem::path& dir);
 
 }  // namespace zoomqt

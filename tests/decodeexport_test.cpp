@@ -21,12 +21,16 @@
 #include "codedrun.h"
 #include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
+#include "common/toolexit.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
-#include "decode/gifexport.h"
-#include "decode/pngexport.h"
+#include "export/gifexport.h"
+#include "export/pngexport.h"
+#include "export/videoexport.h"
 #include "display/rgb8.h"
+#include "support/gifread.h"
 #include "support/tempdir.h"
+#include "support/videoread.h"
 #include "syntheticruns.h"
 
 namespace zoomqt {
@@ -38,6 +42,7 @@ struct readpng {
   int width = 0, height = 0, depth = 0, colourtype = 0;
   std::vector<rgb8> palette;
   bytes pixels;  // row by row
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 readpng pngfrom(const bytes& file) {
@@ -119,48 +124,127 @@ TEST_F(Exports, PngHoldsTheFramesIndicesAndThePalette) {
   }
 }
 
-TEST_F(Exports, GifHoldsEveryFrameInOrderAndLoops) {
-  const bytes file = encodegif(decoded->frames, systempalette8(), 7, 50);
-  struct source {
-    const bytes* data;
-    std::size_t at = 0;
-  } src{&file};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&src, [](GifFileType* g, GifByteType* data, int n) {
-    auto* s = static_cast<source*>(g->UserData);
-    const int got = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), s->data->size() - s->at));
-    std::copy_n(s->data->data() + s->at, got, data);
-    s->at += static_cast<std::size_t>(got);
-    return got;
-  }, &error);
-  ASSERT_NE(gif, nullptr) << GifErrorString(error);
-  ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-  EXPECT_EQ(gif->SWidth, FRAMESIZE);
-  EXPECT_EQ(gif->SHeight, FRAMESIZE);
-  ASSERT_EQ(gif->ImageCount, RUNFRAMES);
-  ASSERT_NE(gif->SColorMap, nullptr);
-  ASSERT_EQ(gif->SColorMap->ColorCount, 256);
-  const palette8 palette = systempalette8();
-  for (int i = 0; i < 256; ++i) {
-    const GifColorType c = gif->SColorMap->Colors[i];
-    EXPECT_EQ((rgb8{c.Red, c.Green, c.Blue}), palette[i]);
-  }
-  bool loops = false;
-  for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i) {
-    const ExtensionBlock& b = gif->SavedImages[0].ExtensionBlocks[i];
-    loops |= b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
-             std::string(reinterpret_cast<const char*>(b.Bytes), 11) == "NETSCAPE2.0";
-  }
-  EXPECT_TRUE(loops);
+std::vector<colouredpicture> colouredframes(const decodedrun& run) {
+  std::vector<colouredpicture> frames;
+  for (const framepixels& f : run.frames) frames.push_back({framepicture(f), systempalette8()});
+  return frames;
+}
+
+std::vector<testkit::gifcolour> gifcolours(const palette8& p) {
+  std::vector<testkit::gifcolour> out;
+  for (const rgb8& c : p) out.push_back({c.red, c.green, c.blue});
+  return out;
+}
+
+// Read back by giflib's decoder and composed as a viewer shows them, the
+// frames are the decoded frames, each stored as the smallest rectangle that
+// holds what changed since the frame before.
+TEST_F(Exports, GifHoldsEveryFrameInOrderAsChangedRectanglesAndLoops) {
+  const std::vector<colouredpicture> frames = colouredframes(*decoded);
+  const testkit::decodedgif gif = testkit::decodegif(encodegif(frames, 1, 7, 50));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  EXPECT_EQ(gif.width, FRAMESIZE);
+  EXPECT_EQ(gif.height, FRAMESIZE);
+  EXPECT_TRUE(gif.loops);
+  EXPECT_EQ(gif.globalcolours, gifcolours(systempalette8()));
+  ASSERT_EQ(gif.frames.size(), static_cast<std::size_t>(RUNFRAMES));
+  std::size_t stored = 0;
   for (int k = 0; k < RUNFRAMES; ++k) {
-    const SavedImage& image = gif->SavedImages[k];
-    ASSERT_EQ(image.ImageDesc.Width, FRAMESIZE);
-    EXPECT_TRUE(std::equal(decoded->frames[k].begin(), decoded->frames[k].end(), image.RasterBits)) << k;
-    GraphicsControlBlock control;
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
-    EXPECT_EQ(control.DelayTime, k + 1 == RUNFRAMES ? 50 : 7);
+    SCOPED_TRACE("frame " + std::to_string(k));
+    const testkit::composedgifframe& f = gif.frames[k];
+    EXPECT_TRUE(f.indices == frames[k].picture.pixels);
+    EXPECT_EQ(f.delay, k + 1 == RUNFRAMES ? 50 : 7);
+    EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
+    EXPECT_FALSE(f.localcolours);
+    stored += static_cast<std::size_t>(f.width) * f.height;
+    if (k == 0) {
+      EXPECT_EQ(f.width * f.height, FRAMESIZE * FRAMESIZE);
+      continue;
+    }
+    // Every changed pixel lies inside, and each edge of the rectangle holds one.
+    bool left = false, right = false, top = false, bottom = false;
+    for (int y = 0; y < FRAMESIZE; ++y)
+      for (int x = 0; x < FRAMESIZE; ++x) {
+        if (frames[k].picture.at(x, y) == frames[k - 1].picture.at(x, y)) continue;
+        ASSERT_TRUE(x >= f.left && x < f.left + f.width && y >= f.top && y < f.top + f.height) << x << "," << y;
+        left |= x == f.left;
+        right |= x == f.left + f.width - 1;
+        top |= y == f.top;
+        bottom |= y == f.top + f.height - 1;
+      }
+    EXPECT_TRUE(left && right && top && bottom) << f.left << "," << f.top << " " << f.width << "x" << f.height;
   }
-  DGifCloseFile(gif, &error);
+  EXPECT_LT(stored, static_cast<std::size_t>(RUNFRAMES) * FRAMESIZE * FRAMESIZE);
+}
+
+TEST_F(Exports, ScaledGifAndPngAreTheFramesWidenedPixelForPixel) {
+  std::vector<colouredpicture> frames = colouredframes(*decoded);
+  frames.resize(3);
+  const testkit::decodedgif gif = testkit::decodegif(encodegif(frames, 3));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  EXPECT_EQ(gif.width, 3 * FRAMESIZE);
+  EXPECT_EQ(gif.height, 3 * FRAMESIZE);
+  ASSERT_EQ(gif.frames.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k));
+    EXPECT_EQ(gif.frames[k].left % 3 + gif.frames[k].top % 3 + gif.frames[k].width % 3 + gif.frames[k].height % 3, 0);
+    const readpng png = pngfrom(encodepng(scaledpicture(frames[k].picture, 3), systempalette8()));
+    ASSERT_EQ(png.width, 3 * FRAMESIZE);
+    ASSERT_EQ(png.height, 3 * FRAMESIZE);
+    for (int y = 0; y < 3 * FRAMESIZE; ++y)
+      for (int x = 0; x < 3 * FRAMESIZE; ++x) {
+        const std::uint8_t expected = framepixel(decoded->frames[k], x / 3, y / 3);
+        ASSERT_EQ(gif.frames[k].indices[static_cast<std::size_t>(y) * 3 * FRAMESIZE + x], expected) << x << "," << y;
+        ASSERT_EQ(png.pixels[static_cast<std::size_t>(y) * 3 * FRAMESIZE + x], expected) << x << "," << y;
+      }
+  }
+}
+
+struct rectanglecase {
+  const char* what;
+  std::vector<std::pair<int, int>> changed;  // pixels given another index
+  bool recoloured;                           // one palette entry changed
+  changedrectangle expected;
+};
+
+TEST(ChangedRectangle, IsTheSmallestThatHoldsEveryChange) {
+  const rectanglecase cases[] = {
+      {"nothing changed: one pixel, as GIF has no empty frame", {}, false, {0, 0, 1, 1}},
+      {"one pixel", {{5, 4}}, false, {5, 4, 1, 1}},
+      {"the last pixel", {{9, 5}}, false, {9, 5, 1, 1}},
+      {"two corners", {{9, 0}, {0, 5}}, false, {0, 0, 10, 6}},
+      {"a row's ends", {{2, 3}, {8, 3}}, false, {2, 3, 7, 1}},
+      {"a column", {{4, 1}, {4, 4}, {4, 2}}, false, {4, 1, 1, 4}},
+      {"new colours: the whole frame", {{1, 1}}, true, {0, 0, 10, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    colouredpicture before;
+    before.picture.width = 10;
+    before.picture.height = 6;
+    before.picture.pixels.assign(60, 3);
+    before.palette = systempalette8();
+    colouredpicture now = before;
+    for (const auto& [x, y] : c.changed) now.picture.pixels[static_cast<std::size_t>(y) * 10 + x] = 4;
+    if (c.recoloured) now.palette[200] = {1, 2, 3};
+    EXPECT_EQ(changedsince(before, now), c.expected);
+  }
+}
+
+// Frames whose colours change carry their own colour table.
+TEST(GifColours, AFrameWithOtherColoursHasItsOwnTable) {
+  colouredpicture first{{4, 2, std::vector<std::uint8_t>(8, 1)}, systempalette8()};
+  colouredpicture second = first;
+  second.palette[1] = {10, 20, 30};
+  const testkit::decodedgif gif = testkit::decodegif(encodegif({first, second, second}));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  ASSERT_EQ(gif.frames.size(), 3u);
+  EXPECT_FALSE(gif.frames[0].localcolours);
+  EXPECT_TRUE(gif.frames[1].localcolours);
+  EXPECT_EQ(gif.frames[1].colours, gifcolours(second.palette));
+  EXPECT_EQ(gif.frames[1].width * gif.frames[1].height, 8);
+  EXPECT_TRUE(gif.frames[2].localcolours);
+  EXPECT_EQ(gif.frames[2].width * gif.frames[2].height, 1);
 }
 
 TEST_F(Exports, ContactSheetShowsEveryFrameUnderItsNumber) {
@@ -186,6 +270,8 @@ TEST_F(Exports, ContactSheetShowsEveryFrameUnderItsNumber) {
 }
 
 // The command line over a scratch directory holding a run's files.
+constexpr const char* NOVIDEO = "this build has no video: it was built without FFmpeg's libraries";
+
 class DecodeCommand : public testing::Test {
  protected:
   void SetUp() override {
@@ -195,9 +281,7 @@ class DecodeCommand : public testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     static const codedrun run = sparserun();
-    writefile(STREAMFILE, run.stream);
-    writefile(KEYFRAMEFILE, run.keyframe);
-    writefile(SIZEFILE, run.sizes);
+    writefiles(run, dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -240,14 +324,215 @@ TEST_F(DecodeCommand, SoundFilesPassTheCheck) {
   EXPECT_EQ(lines(stdoutput), 5);
 }
 
-TEST_F(DecodeCommand, UsageErrorsGiveStatus2) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--frobnicate"}, {"--png"}, {"a", "b"}, {"--delay", "0"}, {"--delay", "x"}}) {
-    EXPECT_EQ(decode(args), EXITUSAGE) << args[0];
-    EXPECT_NE(erroroutput.find("usage:"), std::string::npos);
+// A command line, with DIR standing for the run's directory.
+struct commandline {
+  std::vector<std::string> args;
+  std::string refusal;  // the one line on standard error; empty: accepted
+};
+
+TEST_F(DecodeCommand, CommandLinesAcceptedOrRefusedWithOneLine) {
+  const std::string see = " (see zoomqt-decode --help)\n";
+  std::vector<commandline> cases{
+      {{"DIR"}, ""},
+      {{"--check", "DIR"}, ""},
+      {{"--check", "--stats", "DIR"}, ""},
+      {{"--json", "DIR"}, ""},
+      {{"--gif", "DIR/a.gif", "--delay", "5", "DIR"}, ""},
+      {{"--gif=DIR/b.gif", "--delay=65535", "--sheet=DIR/s.png", "DIR"}, ""},
+      {{"--png=DIR/frames", "DIR"}, ""},
+      {{"--compare", "DIR", "DIR"}, ""},
+      {{"--compare=DIR", "DIR"}, ""},
+      {{"--png=DIR/scaled", "--scale", "2", "--range", "0-3", "DIR"}, ""},
+      {{"--gif", "DIR/e.gif", "--scale=8", "--range=43", "DIR"}, ""},
+      {{"--sheet", "DIR/t.png", "--range", "40-43", "DIR"}, ""},
+      {{"--scale", "2", "DIR"}, "zoomqt-decode: --scale has no effect without --png, --gif, --sheet or --video" + see},
+      {{"--check", "--range", "1-2", "DIR"},
+       "zoomqt-decode: --range has no effect without --png, --gif, --sheet or --video" + see},
+      {{"--gif", "DIR/c.gif", "--scale", "0", "DIR"}, "zoomqt-decode: --scale: Value 0 not in range 1 to 8" + see},
+      {{"--gif", "DIR/c.gif", "--scale", "9", "DIR"}, "zoomqt-decode: --scale: Value 9 not in range 1 to 8" + see},
+      {{"--gif", "DIR/c.gif", "--scale", "x", "DIR"}, "zoomqt-decode: --scale: Value x not in range 1 to 8" + see},
+      {{"--gif", "DIR/c.gif", "--range", "0-44", "DIR"},
+       "zoomqt-decode: --range: '0-44' is not a range within 0-43 with A <= B (frame indices 0..43)" + see},
+      {{"--gif", "DIR/c.gif", "--range", "5-4", "DIR"},
+       "zoomqt-decode: --range: '5-4' is not a range within 0-43 with A <= B (frame indices 0..43)" + see},
+      {{"--gif", "DIR/c.gif", "--range", "-3", "DIR"},
+       "zoomqt-decode: --range: '-3' is not a range A-B of frame indices 0..43" + see},
+      {{"--gif", "DIR/c.gif", "--range", "1-2-3", "DIR"},
+       "zoomqt-decode: --range: '1-2-3' is not a range A-B of frame indices 0..43" + see},
+      {{"--gif", "DIR/c.gif", "--range", "1 - 2", "DIR"},
+       "zoomqt-decode: --range: '1 - 2' is not a range A-B of frame indices 0..43" + see},
+      {{"--compare", "DIR", "--scale", "2", "DIR"}, "zoomqt-decode: --scale excludes --compare" + see},
+      {{"--video", "DIR/c.avi", "DIR"},
+       "zoomqt-decode: --video: " +
+           (videoavailable() ? "'" + dir.string() + "/c.avi' ends neither .mp4 nor .mkv" : std::string(NOVIDEO)) + see},
+      {{"--frobnicate"}, "zoomqt-decode: The following argument was not expected: --frobnicate" + see},
+      {{"DIR", "DIR"}, "zoomqt-decode: The following argument was not expected: DIR" + see},
+      {{"--png"}, "zoomqt-decode: --png: 1 required DIR missing" + see},
+      {{"--delay", "5", "DIR"}, "zoomqt-decode: --delay requires --gif" + see},
+      {{"--gif", "DIR/c.gif", "--delay", "0", "DIR"}, "zoomqt-decode: --delay: Value 0 not in range 1 to 65535" + see},
+      {{"--gif", "DIR/c.gif", "--delay=x", "DIR"}, "zoomqt-decode: --delay: Value x not in range 1 to 65535" + see},
+      {{"--stats", "--json", "DIR"}, "zoomqt-decode: --stats excludes --json" + see},
+      {{"--json", "--check", "DIR"}, "zoomqt-decode: --check excludes --json" + see},
+      {{"--compare", "DIR", "--gif", "DIR/d.gif", "DIR"}, "zoomqt-decode: --gif excludes --compare" + see},
+      {{"--gif", "-", "--stats", "DIR"}, "zoomqt-decode: --stats and --gif - would share standard output" + see},
+      {{"--check", "--sheet=-", "DIR"}, "zoomqt-decode: --check and --sheet - would share standard output" + see},
+      {{"--gif=-", "--sheet", "-", "DIR"}, "zoomqt-decode: --gif - and --sheet - would share standard output" + see},
+      {{"--png", "-", "DIR"}, "zoomqt-decode: --png: names a directory, not standard output" + see},
+      {{"--check=x", "DIR"}, "zoomqt-decode: Could not convert: --check = x" + see},
+      {{""}, "zoomqt-decode: DIR: an empty name; . is the current directory" + see},
+      {{"--png", "", "DIR"}, "zoomqt-decode: --png: an empty name; . is the current directory" + see},
+      {{"--compare", "", "DIR"}, "zoomqt-decode: --compare: an empty name; . is the current directory" + see},
+  };
+  if (videoavailable()) {
+    cases.push_back({{"--video", "DIR/v.mp4", "--range", "0-1", "DIR"}, ""});
+    cases.push_back({{"--video=DIR/v.mkv", "--scale", "2", "--range", "2-3", "DIR"}, ""});
+    cases.push_back({{"--video", "-", "--gif", "-", "DIR"},
+                     "zoomqt-decode: --gif - and --video - would share standard output" + see});
+    cases.push_back({{"--compare", "DIR", "--video", "DIR/d.mkv", "DIR"}, "zoomqt-decode: --video excludes --compare" + see});
   }
+  for (const commandline& c : cases) {
+    std::vector<std::string> args;
+    std::string shown;
+    for (std::string a : c.args) {
+      shown += " '" + a + "'";
+      if (const auto at = a.find("DIR"); at != std::string::npos) a.replace(at, 3, dir.string());
+      args.push_back(a);
+    }
+    const int status = decode(args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(status, EXITSOUND) << shown << ": " << erroroutput;
+      EXPECT_EQ(erroroutput, "") << shown;
+    } else {
+      EXPECT_EQ(status, EXITUSAGE) << shown;
+      std::string refusal = c.refusal;
+      if (const auto at = refusal.find("DIR" + see); at != std::string::npos) refusal.replace(at, 3, dir.string());
+      EXPECT_EQ(erroroutput, refusal) << shown;
+      EXPECT_EQ(stdoutput, "") << shown;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "c.gif"));  // refused before anything is written
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.gif"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "c.avi"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "d.mkv"));
+}
+
+struct videocase {
+  std::vector<std::string> args;
+  const char* file;
+  const char* codec;
+  const char* pixelformat;
+  int side, frames;
+};
+
+// Read back by ffprobe: the codec, the size the scale gives and one frame
+// per frame of the range.
+TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
+  if (!videoavailable()) GTEST_SKIP() << "this build has no video";
+  ASSERT_TRUE(testkit::videotools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
+  const videocase cases[] = {
+      {{}, "all.mp4", "h264", "yuv420p", FRAMESIZE, RUNFRAMES},
+      {{"--scale", "2", "--range", "10-19"}, "part.mp4", "h264", "yuv420p", 2 * FRAMESIZE, 10},
+      {{"--scale=3"}, "all.mkv", "ffv1", "bgr0", 3 * FRAMESIZE, RUNFRAMES},
+      {{"--range", "43"}, "last.MKV", "ffv1", "bgr0", FRAMESIZE, 1},
+  };
+  for (const videocase& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = c.args;
+    for (const std::string& a : {std::string("--video"), (dir / c.file).string(), dir.string()}) args.push_back(a);
+    ASSERT_EQ(decode(args), EXITSOUND) << erroroutput;
+    EXPECT_EQ(stdoutput + erroroutput, "");
+    const auto probed = testkit::probevideo(dir / c.file);
+    EXPECT_EQ(probed.count("problem"), 0u) << probed.at("problem");
+    EXPECT_EQ(probed.count("codec_name") ? probed.at("codec_name") : "", c.codec);
+    EXPECT_EQ(probed.count("pix_fmt") ? probed.at("pix_fmt") : "", c.pixelformat);
+    EXPECT_EQ(probed.count("width") ? probed.at("width") : "", std::to_string(c.side));
+    EXPECT_EQ(probed.count("height") ? probed.at("height") : "", std::to_string(c.side));
+    EXPECT_EQ(probed.count("nb_read_frames") ? probed.at("nb_read_frames") : "", std::to_string(c.frames));
+  }
+}
+
+// FFV1 is lossless: FFmpeg's decoder gives back every pixel's colour by
+// the system's palette exactly, frame by frame and scaled.
+TEST_F(DecodeCommand, LosslessVideoGivesBackEveryColourExactly) {
+  if (!videoavailable()) GTEST_SKIP() << "this build has no video";
+  ASSERT_TRUE(testkit::videotools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
+  ASSERT_EQ(decode({"--video", (dir / "v.mkv").string(), "--scale", "2", "--range", "20-23", dir.string()}), EXITSOUND)
+      << erroroutput;
+  const bytes colours = testkit::videorgb(dir / "v.mkv");
+  const int side = 2 * FRAMESIZE;
+  ASSERT_EQ(colours.size(), std::size_t{4} * side * side * 3);
+  const decodedrun run = decoderun(sparserun().files());
+  const palette8 palette = systempalette8();
+  for (int k = 0; k < 4; ++k)
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const rgb8 expected = palette[framepixel(run.frames[20 + k], x / 2, y / 2)];
+        const std::size_t at = ((static_cast<std::size_t>(k) * side + y) * side + x) * 3;
+        ASSERT_EQ((rgb8{colours[at], colours[at + 1], colours[at + 2]}), expected) << k << " " << x << "," << y;
+      }
+}
+
+// Read back by giflib and composed, the GIF of a range is those frames,
+// scaled, with the delays asked for.
+TEST_F(DecodeCommand, GifOfARangeIsThoseFramesScaled) {
+  ASSERT_EQ(decode({"--gif", (dir / "r.gif").string(), "--scale", "2", "--range", "5-9", "--delay", "4", dir.string()}),
+            EXITSOUND)
+      << erroroutput;
+  const testkit::decodedgif gif = testkit::decodegif(testkit::readfile(dir / "r.gif"));
+  ASSERT_TRUE(gif.read) << gif.problem;
+  ASSERT_EQ(gif.frames.size(), 5u);
+  const decodedrun run = decoderun(sparserun().files());
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gif.frames[k].delay, k == 4 ? GIFLASTFRAMEDELAY : 4);
+    EXPECT_TRUE(gif.frames[k].indices == scaledpicture(framepicture(run.frames[5 + k]), 2).pixels);
+  }
+}
+
+// The scaled PNGs of a range: only those frames, by their indices, each
+// pixel widened.
+TEST_F(DecodeCommand, ScaledPngsOfARangeHoldTheFramesIndices) {
+  const auto pngs = dir / "pngs";
+  ASSERT_EQ(decode({"--png", pngs.string(), "--scale", "3", "--range", "41-43", dir.string()}), EXITSOUND)
+      << erroroutput;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pngs), {}), 3);
+  const decodedrun run = decoderun(sparserun().files());
+  for (int k = 41; k <= 43; ++k) {
+    SCOPED_TRACE(k);
+    const readpng png = pngfrom(testkit::readfile(pngs / ("frame-" + sheetlabel(k) + ".png")));
+    ASSERT_EQ(png.width, 3 * FRAMESIZE);
+    ASSERT_EQ(png.height, 3 * FRAMESIZE);
+    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
+    for (int y = 0; y < 3 * FRAMESIZE; ++y)
+      for (int x = 0; x < 3 * FRAMESIZE; ++x)
+        ASSERT_EQ(png.at(x, y), framepixel(run.frames[k], x / 3, y / 3)) << x << "," << y;
+  }
+  // The sheet of a range labels each frame with its own number.
+  ASSERT_EQ(decode({"--sheet", (dir / "s.png").string(), "--range", "41-43", dir.string()}), EXITSOUND);
+  const readpng sheet = pngfrom(testkit::readfile(dir / "s.png"));
+  const std::vector<framepixels> shown(run.frames.begin() + 41, run.frames.end());
+  const indexedpicture expected = contactsheet(shown, 41);
+  EXPECT_EQ(sheet.width, expected.width);
+  EXPECT_TRUE(sheet.pixels == expected.pixels);
+  EXPECT_FALSE(expected == contactsheet(shown, 0)) << "the numbers are drawn";
+}
+
+TEST_F(DecodeCommand, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(decode({"--help"}), EXITSOUND);
   EXPECT_NE(stdoutput.find("--sheet FILE"), std::string::npos);
+  EXPECT_NE(stdoutput.find("--compare DIR2"), std::string::npos);
+  for (const char* part : {"--scale N", "--range A-B", "frame indices 0..43", "--video FILE", "lossless FFV1"})
+    EXPECT_NE(stdoutput.find(part), std::string::npos) << part;
+  EXPECT_NE(stdoutput.find("does not show that they are the frames of a true"), std::string::npos);
+  EXPECT_EQ(erroroutput, "");
+  EXPECT_EQ(decode({"--version"}), EXITSOUND);
+  EXPECT_EQ(stdoutput, std::string("zoomqt-decode ") + zoomqtversion() + "\n");
+}
+
+TEST_F(DecodeCommand, JsonAloneOnStandardOutput) {
+  ASSERT_EQ(decode({"--json", dir.string()}), EXITSOUND);
+  EXPECT_EQ(stdoutput.front(), '{');
+  EXPECT_EQ(stdoutput.substr(stdoutput.size() - 2), "}\n");
 }
 
 TEST_F(DecodeCommand, ABrokenOrMissingFileIsOneLineAndStatus1) {
@@ -319,6 +604,58 @@ TEST_F(DecodeCommand, StatsAndJsonHaveARowPerFrame) {
   for (std::size_t at = 0; (at = stdoutput.find("\"frame\":", at)) != std::string::npos; ++at) ++rows;
   EXPECT_EQ(rows, RUNFRAMES);
   EXPECT_NE(stdoutput.find("\"compression_ratio\""), std::string::npos);
+}
+
+// A second run in its own directory beside the fixture's.
+class CompareCommand : public DecodeCommand {
+ protected:
+  void writerun(const std::filesystem::path& to, const codedrun& run) {
+    std::filesystem::create_directories(to);
+    writefiles(run, to);
+  }
+  std::filesystem::path other() const { return dir / "other"; }
+};
+
+TEST_F(CompareCommand, TheSameRunTwiceIsTheSame) {
+  writerun(other(), sparserun());
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITSOUND) << erroroutput;
+  EXPECT_EQ(stdoutput, other().string() + " and " + dir.string() + ": all 44 frames the same\n");
+  EXPECT_EQ(erroroutput, "");
+}
+
+TEST_F(CompareCommand, NamesTheFirstFrameAndPixelThatDiffer) {
+  // Frame 17 changed at (150, 20) and (10, 100), frame 30 at (5, 5): the
+  // first in row order is (150, 20), though (10, 100) is left of it.
+  const auto changed = [](int frame, int x, int y) -> std::uint8_t {
+    const std::uint8_t p = sparsepixel(frame, x, y);
+    const bool moved = (frame == 17 && ((x == 150 && y == 20) || (x == 10 && y == 100))) ||
+                       (frame == 30 && x == 5 && y == 5);
+    return static_cast<std::uint8_t>(moved ? p + 77 : p);
+  };
+  writerun(other(), codeframes(changed));
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITINVALID) << erroroutput;
+  EXPECT_EQ(stdoutput, other().string() + " and " + dir.string() +
+                           ": frame 17 is the first that differs, at pixel (150, 20): " +
+                           std::to_string(changed(17, 150, 20)) + " against " +
+                           std::to_string(sparsepixel(17, 150, 20)) +
+                           "; 2 of its 36864 pixels differ, and 2 of 44 frames\n");
+  EXPECT_EQ(erroroutput, "");
+}
+
+TEST_F(CompareCommand, ABrokenRunIsNamedWithItsDirectory) {
+  writerun(other(), sparserun());
+  std::filesystem::resize_file(other() / SIZEFILE, 80);
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput, (other() / SIZEFILE).string() + ": offset 80: expected 86 bytes, found the end of the file after 80\n");
+  EXPECT_EQ(stdoutput, "");
+  writerun(other(), sparserun());
+  std::filesystem::remove(dir / KEYFRAMEFILE);  // the second run, read after the first
+  EXPECT_EQ(decode({"--compare", other().string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput.rfind((dir / KEYFRAMEFILE).string() + ": offset 0: expected a readable file", 0), 0u)
+      << erroroutput;
+  EXPECT_EQ(decode({"--compare", (dir / "none").string(), dir.string()}), EXITINVALID);
+  EXPECT_EQ(erroroutput.rfind((dir / "none" / STREAMFILE).string() + ": offset 0: expected a readable file", 0), 0u)
+      << erroroutput;
 }
 
 }  // namespace

@@ -10,14 +10,16 @@
 namespace zoomqt::testkit {
 
 started startprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& screen, const std::vector<std::string>& unset) {
+                     const std::string& screen, const std::vector<std::string>& unset, standardoutput out) {
   started p;
   p.output = dir + "/.program-output";
   p.pid = fork();
   if (p.pid == 0) {
     const int fd = open(p.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
     dup2(fd, 2);
+    if (out == standardoutput::collected) dup2(fd, 1);
+    if (out == standardoutput::devfull) dup2(open("/dev/full", O_WRONLY), 1);
+    if (out == standardoutput::closed) close(1);
     if (chdir(dir.c_str()) != 0) _exit(127);
     if (screen.empty())
       unsetenv("ZOOMQT_SCREEN");

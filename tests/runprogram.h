@@ -15,11 +15,16 @@ struct started {
   std::string output;  // file collecting the program's stdout and stderr
 };
 
+// Where a started program's standard output goes: into the output file
+// with its standard error, or somewhere it cannot be written.
+enum class standardoutput { collected, devfull, closed };
+
 // Starts program with the given arguments in directory dir, with
 // ZOOMQT_SCREEN set to screen (unset when empty) and the variables named in
 // unset removed from its environment.
 started startprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& screen, const std::vector<std::string>& unset = {});
+                     const std::string& screen, const std::vector<std::string>& unset = {},
+                     standardoutput out = standardoutput::collected);
 
 // Waits for the process; answers its exit status, or 128 + signal.
 int waitprogram(const started& p);

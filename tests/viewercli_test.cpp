@@ -7,6 +7,8 @@
 
 #include "common/toolexit.h"
 #include "support/tempdir.h"
+#include "export/videoexport.h"
+#include "view/frameexport.h"
 #include "view/viewercli.h"
 
 namespace zoomqt {
@@ -19,6 +21,9 @@ struct acceptedcase {
   const char* frames;
   double runpace;
   bool keep;
+  const char* gif = nullptr;
+  int scale = 1;
+  framerange range{1, 44};
 };
 
 TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
@@ -36,6 +41,11 @@ TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
       {{"--frames=out", "--screen", "s.bin"}, "s.bin", nullptr, "out", 0, false},
       {{"--frames", "out", "--png", "a.png"}, nullptr, "a.png", "out", 0, false},
       {{"--screen", "s.bin", "--png", "a.png"}, "s.bin", "a.png", nullptr, 0, false},
+      {{"--gif", "z.gif"}, nullptr, nullptr, nullptr, 0, false, "z.gif"},
+      {{"--gif=z.gif", "--screen", "s.bin", "--range", "3-7"}, "s.bin", nullptr, nullptr, 0, false, "z.gif", 1, {3, 7}},
+      {{"--frames", "out", "--scale", "2", "--range=44"}, nullptr, nullptr, "out", 0, false, nullptr, 2, {44, 44}},
+      {{"--png", "a.png", "--scale=4"}, nullptr, "a.png", nullptr, 0, false, nullptr, 4},
+      {{"--frames", "out", "--range", "1-44", "--keep"}, nullptr, nullptr, "out", 0, true},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -51,13 +61,33 @@ TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
     EXPECT_EQ(o.frames.value_or("-"), c.frames ? c.frames : "-");
     EXPECT_EQ(o.runpace(), c.runpace);
     EXPECT_EQ(o.keep, c.keep);
+    EXPECT_EQ(o.gif.value_or("-"), c.gif ? c.gif : "-");
+    EXPECT_EQ(o.exports.scale, c.scale);
+    EXPECT_EQ(o.exports.frames(SCREENNUMBERS), c.range);
+    EXPECT_EQ(o.exports.video, "");
+  }
+}
+
+// With FFmpeg's libraries a video of either kind is accepted, and the
+// screens are exported without a window.
+TEST(ViewerCommandLine, AcceptsAVideoWhereTheBuildHasOne) {
+  if (!videoavailable()) GTEST_SKIP() << "this build has no video";
+  for (const char* name : {"z.mp4", "Z.MKV", "-"}) {
+    SCOPED_TRACE(name);
+    const viewercommand r = parseviewercommand({"--video", name, "--range", "2-4"});
+    ASSERT_TRUE(r.options) << r.err;
+    EXPECT_EQ(r.options->exports.video, name);
+    EXPECT_TRUE(r.options->windowless());
+    EXPECT_EQ(r.options->exports.frames(SCREENNUMBERS), (framerange{2, 4}));
   }
 }
 
 struct refusedcase {
   std::vector<std::string> args;
-  const char* says;  // the whole line on standard error
+  std::string says;  // the whole line on standard error
 };
+
+constexpr const char* NOVIDEO = "this build has no video: it was built without FFmpeg's libraries";
 
 TEST(ViewerCommandLine, RefusesInOneLinePointingToHelp) {
   const refusedcase cases[] = {
@@ -73,13 +103,34 @@ TEST(ViewerCommandLine, RefusesInOneLinePointingToHelp) {
       {{"--pace", "3", "--screen", "s"},
        "zoomqt-view: --pace sets the pace of a run the viewer starts; with --screen there is none (see --help)\n"},
       {{"--pace", "3", "--png", "a.png"},
-       "zoomqt-view: --pace paces a run watched in the window; --png and --frames run zoomqt at full speed (see "
-       "--help)\n"},
+       "zoomqt-view: --pace paces a run watched in the window; --png, --frames, --gif and --video run zoomqt at full "
+       "speed (see --help)\n"},
       {{"--pace=0", "--frames", "d"},
-       "zoomqt-view: --pace paces a run watched in the window; --png and --frames run zoomqt at full speed (see "
-       "--help)\n"},
+       "zoomqt-view: --pace paces a run watched in the window; --png, --frames, --gif and --video run zoomqt at full "
+       "speed (see --help)\n"},
       {{"--frames", ""}, "zoomqt-view: an option was given an empty name (see --help)\n"},
       {{"--png="}, "zoomqt-view: --png: 1 required OUT missing (see --help)\n"},
+      {{"--gif", ""}, "zoomqt-view: an option was given an empty name (see --help)\n"},
+      {{"--scale", "2"}, "zoomqt-view: --scale has no effect without --png, --frames, --gif or --video (see --help)\n"},
+      {{"--range", "1-3", "--png", "a.png"},
+       "zoomqt-view: --range has no effect without --frames, --gif or --video (see --help)\n"},
+      {{"--scale", "0", "--png", "a.png"}, "zoomqt-view: --scale: Value 0 not in range 1 to 4 (see --help)\n"},
+      {{"--scale=5", "--png", "a.png"}, "zoomqt-view: --scale: Value 5 not in range 1 to 4 (see --help)\n"},
+      {{"--range", "0-3", "--frames", "d"},
+       "zoomqt-view: --range: '0-3' is not a range within 1-44 with A <= B (frame-end screens 1..44, numbered as "
+       "--frames names them) (see --help)\n"},
+      {{"--range=44-45", "--gif", "a.gif"},
+       "zoomqt-view: --range: '44-45' is not a range within 1-44 with A <= B (frame-end screens 1..44, numbered as "
+       "--frames names them) (see --help)\n"},
+      {{"--range=9-3", "--gif", "a.gif"},
+       "zoomqt-view: --range: '9-3' is not a range within 1-44 with A <= B (frame-end screens 1..44, numbered as "
+       "--frames names them) (see --help)\n"},
+      {{"--range", "a-b", "--gif", "a.gif"},
+       "zoomqt-view: --range: 'a-b' is not a range A-B of frame-end screens 1..44, numbered as --frames names them "
+       "(see --help)\n"},
+      {{"--video", "a.avi"}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "'a.avi' ends neither .mp4 nor .mkv" : NOVIDEO) + " (see --help)\n"},
+      {{"--video", ""}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "an empty name; . is the current directory" : NOVIDEO) + " (see --help)\n"},
+      {{"--gif", "-", "--png", "-"}, "zoomqt-view: --png - and --gif - would share standard output (see --help)\n"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -98,7 +149,8 @@ TEST(ViewerCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* part : {"--pace", "--screen", "--png", "--frames", "--keep", "--version", "Space", "Left"})
+  for (const char* part : {"--pace", "--screen", "--png", "--frames", "--gif", "--video", "--scale", "--range",
+                           "frame-end screens 1..44", "--keep", "--version", "Space", "Left"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
   const viewercommand version = parseviewercommand({"--version"});

@@ -48,9 +48,15 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void say(const std::string& message) {
-  std::printf("zoomqt-view: %s\n", message.c_str());
-  std::fflush(stdout);
+void say(const std::string& message, std::FILE* to = stdout) {
+  std::fprintf(to, "zoomqt-view: %s\n", message.c_str());
+  std::fflush(to);
+}
+
+// What an export run says goes to standard error when an export has
+// standard output to itself.
+void tell(const vieweroptions& o, const std::string& message) {
+  say(message, o.writesstandardoutput() ? stderr : stdout);
 }
 
 // Whether a screen file is there to be opened: a writer creates the file,
@@ -104,18 +110,28 @@ std::optional<int> waitforrun(watchedrun& run, interrupts& signals) {
   }
 }
 
-int savepng(const std::string& screen, const std::string& png) {
+int savepng(const std::string& screen, const vieweroptions& o) {
   screensnapshot snapshot;
   std::string why;
   if (!readscreenfile(screen, snapshot, &why)) return fail("cannot read screen file " + screen + ": " + why);
-  if (!writescreenpng(snapshot, png, &why)) return fail("cannot write PNG " + png + ": " + why);
+  if (!writescreenpng(snapshot, *o.png, &why, o.exports.scale)) return fail("cannot write PNG " + *o.png + ": " + why);
   return 0;
 }
 
-int saveframes(const screenreader& reader, const std::string& dir) {
+// The frame-end screens as PNGs, a GIF and a video, as asked.
+int saveframes(const screenreader& reader, const vieweroptions& o) {
   std::string why;
-  if (!writeframepngs(reader, dir, &why)) return fail(why);
-  say("44 frame-end screens written to " + dir);
+  const std::string count = std::to_string(o.exports.frames(SCREENNUMBERS).last -
+                                           o.exports.frames(SCREENNUMBERS).first + 1);
+  if (o.frames) {
+    if (!writeframepngs(reader, *o.frames, o.exports, &why)) return fail(why);
+    tell(o, count + " frame-end screens written to " + *o.frames);
+  }
+  if (o.gif || !o.exports.video.empty()) {
+    if (!writeframeanimations(reader, o.gif.value_or(""), o.exports, &why)) return fail(why);
+    if (o.gif) tell(o, count + " frame-end screens written to " + *o.gif);
+    if (!o.exports.video.empty()) tell(o, count + " frame-end screens written to " + o.exports.video);
+  }
   return 0;
 }
 
@@ -124,7 +140,7 @@ int saveframes(const screenreader& reader, const std::string& dir) {
 int exportscreenfile(const vieweroptions& o, interrupts& signals) {
   screenreader reader;
   if (const auto status = openwhenthere(reader, *o.screen, signals)) return *status;
-  if (o.frames) {
+  if (o.framesexported()) {
     screensnapshot s;
     for (;;) {
       if (reader.finishedframes() >= VIEWFRAMES || reader.failed()) break;
@@ -133,9 +149,9 @@ int exportscreenfile(const vieweroptions& o, interrupts& signals) {
       std::this_thread::sleep_for(POLLTIME);
     }
     if (reader.failed()) return fail("screen file " + *o.screen + ": " + reader.failure());
-    if (const int status = saveframes(reader, *o.frames); status != 0) return status;
+    if (const int status = saveframes(reader, o); status != 0) return status;
   }
-  if (o.png) return savepng(*o.screen, *o.png);
+  if (o.png) return savepng(*o.screen, o);
   return 0;
 }
 
@@ -148,17 +164,17 @@ int exportrun(const vieweroptions& o, interrupts& signals) {
   if (o.keep) run.keepscreen();
   const auto ended = waitforrun(run, signals);
   if (!ended) return interruptedstatus(signals.pending());
-  say("zoomqt ended with " + describestatus(*ended));
-  if (o.keep) say("screen file " + run.screenpath() + " kept");
-  if (o.frames) {
+  tell(o, "zoomqt ended with " + describestatus(*ended));
+  if (o.keep) tell(o, "screen file " + run.screenpath() + " kept");
+  if (o.framesexported()) {
     screenreader reader;
     if (!reader.open(run.screenpath(), &why)) return fail("zoomqt left no screen (" + why + ")");
-    if (const int status = saveframes(reader, *o.frames); status != 0) return status;
+    if (const int status = saveframes(reader, o); status != 0) return status;
   }
   if (o.png) {
     screensnapshot snapshot;
     if (!readscreenfile(run.screenpath(), snapshot, &why)) return fail("zoomqt left no screen (" + why + ")");
-    if (!writescreenpng(snapshot, *o.png, &why)) return fail("cannot write PNG " + *o.png + ": " + why);
+    if (!writescreenpng(snapshot, *o.png, &why, o.exports.scale)) return fail("cannot write PNG " + *o.png + ": " + why);
   }
   return exitcodeof(*ended);
 }

@@ -29,14 +29,22 @@ cmake --build --preset release --target zoomqt zoomqt-decode zoomqt_decode_bench
 step "a real run through zoomqt-decode"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && "$OLDPWD/build/release/src/zoomqt")
-build/release/tools/zoomqt-decode --check --stats "$work"
-build/release/tools/zoomqt-decode --png "$work/png" --gif "$work/zoom.gif" --sheet "$work/sheet.png" "$work"
+(cd "$work" && "$OLDPWD/build/release/bin/zoomqt")
+build/release/bin/zoomqt-decode --check --stats "$work"
+build/release/bin/zoomqt-decode --png "$work/png" --gif "$work/zoom.gif" --sheet "$work/sheet.png" "$work"
 test "$(ls "$work/png" | wc -l)" -eq 44
 ls -l "$work/zoom.gif" "$work/sheet.png"
+# The real run's videos, scaled and in part, as ffprobe reads them.
+build/release/bin/zoomqt-decode --video "$work/zoom.mp4" --scale 4 "$work"
+build/release/bin/zoomqt-decode --video "$work/part.mkv" --range 20-43 --scale 2 "$work"
+probe() { ffprobe -v error -count_frames -select_streams v:0 -of csv=p=0 \
+  -show_entries stream=codec_name,width,height,nb_read_frames "$1"; }
+test "$(probe "$work/zoom.mp4")" = "h264,768,768,44"
+test "$(probe "$work/part.mkv")" = "ffv1,384,384,24"
+ls -l "$work/zoom.mp4" "$work/part.mkv"
 status=0
 head -c 1000 "$work/ZOOMQT.005" > "$work/cut.005" && mv "$work/cut.005" "$work/ZOOMQT.005"
-build/release/tools/zoomqt-decode --check "$work" || status=$?
+build/release/bin/zoomqt-decode --check "$work" || status=$?
 test "$status" -eq 1
 echo "a cut stream file gives exit status $status"
 

@@ -86,9 +86,9 @@ checkprefix() {  # run-dir whole-run-dir frames label
 # text outputs (the same as the Linux build's, line ends aside) and the
 # refusal of a shared screen.
 windowschecks() {  # build run-dir
-  local build=$1 dir=$2 linux=$root/build/release/tools/zoomqt-decode decode
-  decode=$build/tools/zoomqt-decode.exe
-  runin "$dir-reference" "$build/src/zoomqt-reference.exe"
+  local build=$1 dir=$2 linux=$root/build/release/bin/zoomqt-decode decode
+  decode=$build/bin/zoomqt-decode.exe
+  runin "$dir-reference" "$build/bin/zoomqt-reference.exe"
   checkwhole "$dir-reference" "windows zoomqt-reference"
   for option in --check --stats --json; do
     if [ -x "$linux" ]; then
@@ -102,11 +102,11 @@ windowschecks() {  # build run-dir
   done
   local status=0 said
   said=$("${emulator[@]}" "$decode" --png "$dir/png" "$dir" 2>&1) || status=$?
-  [ "$status" -eq 2 ] && [[ $said == *"no picture exports"* ]] ||
+  [ "$status" -eq 3 ] && [[ $said == *"no picture exports"* ]] ||
     { echo "FAIL: windows zoomqt-decode --png: status $status, said: $said"; exit 1; }
   echo "ok: windows zoomqt-decode --png is refused: ${said%%$'\n'*}"
   status=0
-  said=$(cd "$dir" && ZOOMQT_SCREEN=screen "${emulator[@]}" "$build/src/zoomqt.exe" 2>&1) || status=$?
+  said=$(cd "$dir" && ZOOMQT_SCREEN=screen "${emulator[@]}" "$build/bin/zoomqt.exe" 2>&1) || status=$?
   [ "$status" -eq 255 ] && [[ $said == *"no shared screen"* ]] ||
     { echo "FAIL: windows zoomqt with ZOOMQT_SCREEN: status $status, said: $said"; exit 1; }
   echo "ok: windows zoomqt with ZOOMQT_SCREEN set ends in set-up: $said"
@@ -132,14 +132,14 @@ for entry in "${matrix[@]}"; do
   step "$name: run of the zoom"
   start=$(now)
   if [ "$frames" -eq 44 ]; then
-    program=$build/src/zoomqt
+    program=$build/bin/zoomqt
     [ "$name" = windows ] && program=$program.exe
     runin "$runs/$name" "$program"
     checkwhole "$runs/$name" "$name"
   else
     echo "NOTE: $name runs only the first $frames of 44 frames: its whole run does not fit CI's time"
     [ -d "$runs/release" ] || { echo "FAIL: $name: needs the release build's whole run to compare with"; exit 1; }
-    runin "$runs/$name" "$build/tools/zoomqt_frames" "$frames"
+    runin "$runs/$name" "$build/bin/zoomqt-frames" "$frames"
     checkprefix "$runs/$name" "$runs/release" "$frames" "$name"
   fi
   ran=$(( $(now) - start ))
@@ -153,8 +153,8 @@ if [ -z "$wanted" ] || [[ " $wanted " == *" release "* ]]; then
   step "two whole runs at the same time, in two directories"
   emulator=()
   start=$(now)
-  runin "$runs/together-1" "$root/build/release/src/zoomqt" & first=$!
-  runin "$runs/together-2" "$root/build/release/src/zoomqt" & second=$!
+  runin "$runs/together-1" "$root/build/release/bin/zoomqt" & first=$!
+  runin "$runs/together-2" "$root/build/release/bin/zoomqt" & second=$!
   wait "$first" && wait "$second"
   checkwhole "$runs/together-1" "first of two at once"
   checkwhole "$runs/together-2" "second of two at once"

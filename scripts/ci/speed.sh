@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=build/release
-if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/src/zoomqt-reference" ]]; then
+if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/bin/zoomqt-reference" ]]; then
   echo "== building $build"
   cmake --preset release
   cmake --build --preset release

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 build=${BUILD_DIR:-build/release}
-if [[ ! -x $build/src/zoomqt-view || ! -x $build/src/zoomqt-legend || ! -x $build/tests/zoomqt_windowcheck ]]; then
+if [[ ! -x $build/bin/zoomqt-view || ! -x $build/bin/zoomqt-legend || ! -x $build/tests/zoomqt_windowcheck ]]; then
   echo "== building in $build"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" --target zoomqt zoomqt-view zoomqt-legend zoomqt_windowcheck
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 pace=${VIEW_PACE:-8}
 
 echo "== zoomqt-view --help"
-"$build/src/zoomqt-view" --help | tail -n 2
+"$build/bin/zoomqt-view" --help | tail -n 2
 
 # Helpers for the X session: wait for the server, for a title, capture.
 cat > "$work/xhelpers" <<'HELPERS'
@@ -51,7 +51,7 @@ start=$(date +%s.%N)
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -euo pipefail -c '
   build=$1 pace=$2
   source "$3"
-  "$build/src/zoomqt-view" --pace "$pace" --keep > view.out 2> view.err &
+  "$build/bin/zoomqt-view" --pace "$pace" --keep > view.out 2> view.err &
   viewer=$!
   # From frame 2 on there is a finished frame to step back to.
   waittitle "frame ([2-9]|[1-4][0-9]) of 44, drawing$" 150
@@ -103,7 +103,7 @@ sha256sum --quiet -c "$repo/tests/data/reference.sha256"
 echo "the paced run's files are the recorded ones"
 
 echo "== the stepped captures against --frames of the same screen file"
-"$build/src/zoomqt-view" --screen "$screen" --frames frames
+"$build/bin/zoomqt-view" --screen "$screen" --frames frames
 "$build/tests/zoomqt_windowcheck" --frame step-home.png frames/screen-01.png
 "$build/tests/zoomqt_windowcheck" --frame step-right.png frames/screen-02.png
 "$build/tests/zoomqt_windowcheck" --frame step-end.png frames/screen-44.png
@@ -111,19 +111,19 @@ echo "== the stepped captures against --frames of the same screen file"
 "$build/tests/zoomqt_windowcheck" --frame step-during.png "frames/screen-$(printf %02d "$(cat during.frame)").png"
 
 echo "== the labelled picture of the docs, from the same screen file"
-"$build/src/zoomqt-legend" "$screen" legend.png --frame 6
+"$build/bin/zoomqt-legend" "$screen" legend.png --frame 6
 identify -format "%w x %h, %[type]\n" legend.png | grep -x "1024 x 768, Palette" \
   || { echo "zoomqt-legend did not make a 1024 x 768 palette PNG"; exit 1; }
 cmp -s legend.png frames/screen-06.png && { echo "zoomqt-legend drew nothing"; exit 1; }
 echo "zoomqt-legend: frame 6 with its parts numbered"
 
 echo "== the screenshot (S) and --png, against the window's screen file"
-"$build/src/zoomqt-view" --screen "$screen" --png fromfile.png
+"$build/bin/zoomqt-view" --screen "$screen" --png fromfile.png
 [[ ! -s zoomqt-screen-001.png ]] || { echo "screenshot replaced a file"; exit 1; }
 cmp zoomqt-screen-002.png frames/screen-43.png
 echo "screenshot zoomqt-screen-002.png is the frame shown, 43"
 mkdir second && cd second
-"$build/src/zoomqt-view" --png final.png
+"$build/bin/zoomqt-view" --png final.png
 cmp final.png ../fromfile.png
 echo "zoomqt-view --png of a second run gives the same final screen"
 cd ..
@@ -134,11 +134,11 @@ mkdir third && cd third
 xvfb-run -a -s "-screen 0 2560x1600x24" bash -euo pipefail -c '
   build=$1
   source "$2"
-  "$build/src/zoomqt-view" --screen later > view.out 2>&1 &
+  "$build/bin/zoomqt-view" --screen later > view.out 2>&1 &
   viewer=$!
   waittitle "no frame of 44 yet, waiting for later" 100
   echo "the title says it waits for the file"
-  ZOOMQT_PACE=2 ZOOMQT_SCREEN=later "$build/src/zoomqt" &
+  ZOOMQT_PACE=2 ZOOMQT_SCREEN=later "$build/bin/zoomqt" &
   writer=$!
   waittitle "frame [0-9]+ of 44, drawing \(later\)$" 50
   echo "the title says drawing while zoomqt runs"

@@ -14,7 +14,7 @@ std::string sheetlabel(int k) {
   return text;
 }
 
-indexedpicture contactsheet(const std::vector<framepixels>& frames) {
+indexedpicture contactsheet(const std::vector<framepixels>& frames, int firstnumber) {
   const int count = static_cast<int>(frames.size());
   const int rows = (count + SHEETCOLUMNS - 1) / SHEETCOLUMNS;
   indexedpicture sheet;
@@ -27,7 +27,7 @@ indexedpicture contactsheet(const std::vector<framepixels>& frames) {
   setcolor(lettering, SHEETLABELCOLOUR);
   for (int k = 0; k < count; ++k) {
     const int x0 = sheetcellx(k), y0 = sheetcelly(k);
-    const std::string label = sheetlabel(k);
+    const std::string label = sheetlabel(firstnumber + k);
     const int labelwidth = 8 * static_cast<int>(label.size());
     for (std::int16_t y = 0; y < 8; ++y)
       for (std::int16_t x = 0; x < labelwidth; ++x) putpixel(lettering, x, y, 0);

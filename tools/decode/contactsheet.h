@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "coding/decoder.h"
-#include "picture.h"
+#include "export/picture.h"
 
 namespace zoomqt {
 
@@ -25,8 +25,9 @@ inline constexpr int sheetcelly(int k) {
 // The frame number's text: "00" to "43".
 std::string sheetlabel(int k);
 
-// The sheet: background 0, numbers in colour 255, frame k's pixel (x, y) at
-// (sheetcellx(k) + x, sheetcelly(k) + SHEETLABELBAND + y).
-indexedpicture contactsheet(const std::vector<framepixels>& frames);
+// The sheet: background 0, numbers in colour 255, frames[k]'s pixel (x, y)
+// at (sheetcellx(k) + x, sheetcelly(k) + SHEETLABELBAND + y), labelled as
+// frame firstnumber + k.
+indexedpicture contactsheet(const std::vector<framepixels>& frames, int firstnumber = 0);
 
 }  // namespace zoomqt

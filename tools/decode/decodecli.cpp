@@ -6,101 +6,120 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "coding/atomicwrite.h"
+#include "common/commandline.h"
 #include "coding/codingstage.h"
 #include "contactsheet.h"
-#include "gifexport.h"
-#include "pngexport.h"
+#include "export/exportoptions.h"
+#include "export/gifexport.h"
+#include "export/pngexport.h"
+#include "export/videoexport.h"
+#include "runcompare.h"
 #include "runstats.h"
 
 namespace zoomqt {
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: zoomqt-decode [options] [DIR]\n"
+constexpr const char* DESCRIPTION =
     "Reads ZOOMQT.005, ZOOMQT.006 and ZOOMQT.007 from DIR (default: the current\n"
-    "directory), checks them and rebuilds the 44 frames of the zoom.\n"
+    "directory), checks them and rebuilds the 44 frames of the zoom.";
+
+constexpr const char* FOOTER =
+    "\nA sound check means the three files are well-formed as the coder writes them\n"
+    "and decode to 44 frames. It does not show that they are the frames of a true\n"
+    "run: the format has no redundancy, and a changed bit often still decodes. To\n"
+    "know that, compare with a trusted run (--compare) or with the recorded SHA-256\n"
+    "sums.\n"
     "\n"
-    "  --check         print what holds (the default when nothing else is asked)\n"
-    "  --png DIR       write frame-00.png .. frame-43.png into DIR\n"
-    "  --gif FILE      write the zoom as a looping animated GIF\n"
-    "  --delay CS      GIF frame delay in hundredths of a second (default 10)\n"
-    "  --sheet FILE    write a contact sheet of all frames as one PNG\n"
-    "  --stats         print a table of per-frame figures and totals\n"
-    "  --json          print the same figures as JSON\n"
-    "  --help          print this text\n"
-    "\n"
-    "Exit status: 0 sound, 1 invalid or unreadable input, 2 usage error,\n"
-    "3 an output file could not be written.\n"
-#if !ZOOMQT_EXPORTS
-    "\n"
-    "This build has no picture exports (it was built without libpng and giflib):\n"
-    "--png, --gif and --sheet are refused with status 2.\n"
-#endif
-    ;
+    "Exit status: 0 sound (with --compare: the same frames), 1 invalid or\n"
+    "unreadable input (with --compare: or the frames differ), 2 usage error,\n"
+    "3 an output, standard output included, could not be written.";
 
 // No sound file comes near this; a bigger one is refused unread.
 constexpr std::uintmax_t LARGESTINPUT = std::uintmax_t{64} << 20;
 
+// The decoder's frames as its exports number them; scaled 8 times a frame
+// is 1536 pixels square.
+const framenumbering FRAMENUMBERS{0, RUNFRAMES - 1, "frame indices 0..43", 8};
+
 struct options {
   bool check = false, stats = false, json = false;
-  std::optional<std::string> pngdir, giffile, sheetfile;
+  std::string pngdir, giffile, sheetfile, comparedir;
   int delay = GIFFRAMEDELAY;
+  exportsettings exports;
   std::string dir = ".";
-};
-
-struct usageerror {
-  std::string message;
-};
-
-options parse(int argc, const char* const* argv, bool& help) {
-  options o;
-  bool havedir = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw usageerror{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      help = true;
-    } else if (a == "--check") {
-      o.check = true;
-    } else if (a == "--stats") {
-      o.stats = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--png") {
-      o.pngdir = value();
-    } else if (a == "--gif") {
-      o.giffile = value();
-    } else if (a == "--sheet") {
-      o.sheetfile = value();
-    } else if (a == "--delay") {
-      const std::string v = value();
-      char* end = nullptr;
-      const long d = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || d < 1 || d > 65535) throw usageerror{"--delay wants 1 to 65535, not " + v};
-      o.delay = static_cast<int>(d);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw usageerror{"unknown option " + std::string(a)};
-    } else if (havedir) {
-      throw usageerror{"only one DIR, not also " + std::string(a)};
-    } else {
-      o.dir = a;
-      havedir = true;
-    }
+  bool exporting() const {
+    return !pngdir.empty() || !giffile.empty() || !sheetfile.empty() || !exports.video.empty();
   }
-#if !ZOOMQT_EXPORTS
-  if (o.pngdir || o.giffile || o.sheetfile)
-    throw usageerror{"this build has no picture exports (--png, --gif, --sheet): it was built without libpng and giflib"};
-#endif
-  if (!o.stats && !o.json && !o.pngdir && !o.giffile && !o.sheetfile) o.check = true;
-  return o;
+};
+
+// Fills o from the command line; answers the status to end with when there
+// is nothing more to do (help, version, a usage error).
+std::optional<int> parse(int argc, const char* const* argv, options& o, std::FILE* out, std::FILE* err) {
+  CLI::App app(DESCRIPTION, "zoomqt-decode");
+  addstandardflags(app);
+  app.footer(FOOTER);
+  auto* check = app.add_flag("--check", o.check, "print what holds (the default when nothing else is asked)");
+  auto* png = app.add_option("--png", o.pngdir, "write frame-00.png .. frame-43.png into DIR (created if missing)")
+                  ->type_name("DIR")
+                  ->check(nonemptyname());
+  auto* gif = app.add_option("--gif", o.giffile, "write the zoom as a looping animated GIF")
+                  ->type_name("FILE")
+                  ->check(nonemptyname());
+  app.add_option("--delay", o.delay, "the GIF's frame delay in hundredths of a second (default 10)")
+      ->type_name("CS")
+      ->check(CLI::Range(1, 65535))
+      ->needs(gif);
+  auto* sheet = app.add_option("--sheet", o.sheetfile, "write a contact sheet of all frames as one PNG")
+                    ->type_name("FILE")
+                    ->check(nonemptyname());
+  const exportoptions shared = addexportoptions(app, o.exports, FRAMENUMBERS);
+  auto* stats = app.add_flag("--stats", o.stats, "print a table of per-frame figures and totals");
+  auto* json = app.add_flag("--json", o.json, "print the same figures as JSON, and nothing else")
+                   ->excludes(stats)
+                   ->excludes(check);
+  app.add_option("--compare", o.comparedir,
+                 "compare the frames of the run in DIR2 with those in DIR, naming the first pixel that differs")
+      ->type_name("DIR2")
+      ->check(nonemptyname())
+      ->excludes(check)
+      ->excludes(png)
+      ->excludes(gif)
+      ->excludes(sheet)
+      ->excludes(shared.video)
+      ->excludes(shared.scale)
+      ->excludes(shared.range)
+      ->excludes(stats)
+      ->excludes(json);
+  app.add_option("DIR", o.dir, "the directory holding the run's files (default: .)")
+      ->type_name("")
+      ->check(nonemptyname());
+  // A picture on standard output ("-") has it to itself: the text of
+  // --check, --stats or --json, or a second picture, would spoil it.
+  app.callback([&o, &app] {
+    std::vector<std::string> users;
+    if (o.check) users.push_back("--check");
+    if (o.stats) users.push_back("--stats");
+    if (o.json) users.push_back("--json");
+    const bool gif = o.giffile == STANDARDOUTPUT, sheet = o.sheetfile == STANDARDOUTPUT,
+               video = o.exports.video == STANDARDOUTPUT;
+    if (gif) users.push_back("--gif -");
+    if (sheet) users.push_back("--sheet -");
+    if (video) users.push_back("--video -");
+    if ((gif || sheet || video) && users.size() > 1)
+      throw CLI::ValidationError(users[0] + " and " + users[1] + " would share standard output");
+    if (o.pngdir == STANDARDOUTPUT) throw CLI::ValidationError("--png: names a directory, not standard output");
+    // --scale and --range shape the pictures; alone they would do nothing.
+    for (const char* shaping : {"--scale", "--range"})
+      if (app.count(shaping) > 0 && !o.exporting())
+        throw CLI::ValidationError(std::string(shaping) + " has no effect without --png, --gif, --sheet or --video");
+  });
+  if (auto done = parsecommandline(app, argc, argv, out, err, EXITUSAGE)) return done;
+  if (!o.stats && !o.json && !o.exporting() && o.comparedir.empty()) o.check = true;
+  return std::nullopt;
 }
 
 // The whole file, or the problem that keeps it from being read.
@@ -122,7 +141,7 @@ std::optional<runproblem> readinput(const std::filesystem::path& path, const cha
     return runproblem{name, 0, -1, -1,
                       "expected a file of at most " + std::to_string(LARGESTINPUT) + " bytes, found " +
                           std::to_string(size)};
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr)
     return runproblem{name, 0, -1, -1, std::string("expected a readable file (") + std::strerror(errno) + ")"};
   bytes.resize(static_cast<std::size_t>(size));
@@ -132,6 +151,55 @@ std::optional<runproblem> readinput(const std::filesystem::path& path, const cha
   if (got != bytes.size() || more)
     return runproblem{name, got, -1, -1, "expected the file to stay as it was while it was read"};
   return std::nullopt;
+}
+
+// A run's three files as read from its directory.
+struct runinput {
+  std::vector<std::uint8_t> stream, keyframe, sizes;
+  std::optional<runproblem> problem;  // the first file that could not be read
+  runfiles files() const { return {stream, keyframe, sizes}; }
+};
+
+runinput readrun(const std::filesystem::path& dir) {
+  runinput in;
+  in.problem = readinput(dir / STREAMFILE, STREAMFILE, in.stream);
+  if (!in.problem) in.problem = readinput(dir / KEYFRAMEFILE, KEYFRAMEFILE, in.keyframe);
+  if (!in.problem) in.problem = readinput(dir / SIZEFILE, SIZEFILE, in.sizes);
+  return in;
+}
+
+// The run in dir decoded, or its problem said on err with the directory
+// before the file's name (two runs are read).
+std::optional<decodedrun> decodeindirectory(const std::string& dir, std::FILE* err) {
+  const runinput input = readrun(dir);
+  std::optional<runproblem> problem = input.problem;
+  std::optional<decodedrun> run;
+  if (!problem) {
+    run = decoderun(input.files());
+    problem = run->problem;
+  }
+  if (!problem) return run;
+  problem->file = (std::filesystem::path(dir) / problem->file).string();
+  std::fprintf(err, "%s\n", describe(*problem).c_str());
+  return std::nullopt;
+}
+
+int comparemain(const std::string& firstdir, const std::string& seconddir, std::FILE* out, std::FILE* err) {
+  const std::optional<decodedrun> first = decodeindirectory(firstdir, err);
+  if (!first) return EXITINVALID;
+  const std::optional<decodedrun> second = decodeindirectory(seconddir, err);
+  if (!second) return EXITINVALID;
+  const std::optional<rundifference> d = comparefirstdifference(*first, *second);
+  if (!d) {
+    std::fprintf(out, "%s and %s: all %d frames the same\n", firstdir.c_str(), seconddir.c_str(), RUNFRAMES);
+    return EXITSOUND;
+  }
+  std::fprintf(out,
+               "%s and %s: frame %d is the first that differs, at pixel (%d, %d): %d against %d; "
+               "%d of its %d pixels %s, and %d of %d frames\n",
+               firstdir.c_str(), seconddir.c_str(), d->frame, d->x, d->y, d->first, d->second, d->pixels,
+               FRAMESIZE * FRAMESIZE, d->pixels == 1 ? "differs" : "differ", d->frames, RUNFRAMES);
+  return EXITINVALID;
 }
 
 void printholding(std::FILE* out, const runfiles& files, const std::optional<runproblem>& problem) {
@@ -148,51 +216,45 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
 }
 
 void writeexports(const options& o, const decodedrun& run) {
-#if ZOOMQT_EXPORTS
   const palette8 palette = systempalette8();
-  if (o.pngdir) {
+  const framerange chosen = o.exports.frames(FRAMENUMBERS);
+  const int scale = o.exports.scale;
+  if (!o.pngdir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(*o.pngdir, ec);
-    if (ec) throw exporterror(*o.pngdir + ": " + ec.message());
-    for (int k = 0; k < RUNFRAMES; ++k) {
+    std::filesystem::create_directories(o.pngdir, ec);
+    if (ec) throw exporterror(o.pngdir + ": " + ec.message());
+    for (int k = chosen.first; k <= chosen.last; ++k) {
       const std::string name = "frame-" + sheetlabel(k) + ".png";
-      writefileatomically((std::filesystem::path(*o.pngdir) / name).string(),
-                          encodepng(framepicture(run.frames[k]), palette));
+      writefileatomically((std::filesystem::path(o.pngdir) / name).string(),
+                          encodepng(scaledpicture(framepicture(run.frames[k]), scale), palette));
     }
   }
-  if (o.giffile) writefileatomically(*o.giffile, encodegif(run.frames, palette, o.delay));
-  if (o.sheetfile) writefileatomically(*o.sheetfile, encodepng(contactsheet(run.frames), palette));
-#else
-  (void)o, (void)run;  // refused by parse
-#endif
+  std::vector<colouredpicture> frames;
+  if (!o.giffile.empty() || !o.exports.video.empty())
+    for (int k = chosen.first; k <= chosen.last; ++k) frames.push_back({framepicture(run.frames[k]), palette});
+  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(frames, scale, o.delay));
+  if (!o.exports.video.empty())
+    writefileatomically(o.exports.video,
+                        encodevideo(frames, scale, *videoformatfor(o.exports.video), VIDEOFRAMESPERSECOND));
+  if (!o.sheetfile.empty()) {
+    const std::vector<framepixels> shown(run.frames.begin() + chosen.first, run.frames.begin() + chosen.last + 1);
+    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
+  }
 }
 
 }  // namespace
 
 int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   options o;
-  try {
-    bool help = false;
-    o = parse(argc, argv, help);
-    if (help) {
-      std::fputs(USAGE, out);
-      return EXITSOUND;
-    }
-  } catch (const usageerror& e) {
-    std::fprintf(err, "zoomqt-decode: %s\n%s", e.message.c_str(), USAGE);
-    return EXITUSAGE;
-  }
+  if (auto done = parse(argc, argv, o, out, err)) return *done;
+  if (!o.comparedir.empty()) return comparemain(o.comparedir, o.dir, out, err);
 
-  std::vector<std::uint8_t> stream, keyframe, sizes;
-  const std::filesystem::path dir(o.dir);
-  std::optional<runproblem> problem = readinput(dir / STREAMFILE, STREAMFILE, stream);
-  if (!problem) problem = readinput(dir / KEYFRAMEFILE, KEYFRAMEFILE, keyframe);
-  if (!problem) problem = readinput(dir / SIZEFILE, SIZEFILE, sizes);
-  if (problem) {
-    std::fprintf(err, "%s\n", describe(*problem).c_str());
+  const runinput input = readrun(o.dir);
+  if (input.problem) {
+    std::fprintf(err, "%s\n", describe(*input.problem).c_str());
     return EXITINVALID;
   }
-  const runfiles files{stream, keyframe, sizes};
+  const runfiles files = input.files();
   const decodedrun run = decoderun(files);
   if (o.check) printholding(out, files, run.problem);
   if (run.problem) {

@@ -1,10 +1,13 @@
 // The command line of zoomqt-decode.
 //
 //   zoomqt-decode [options] [DIR]     DIR holds ZOOMQT.005/.006/.007 (default .)
+//   zoomqt-decode --compare DIR2 DIR  the two runs' frames side by side
 //
-// Exit status: 0 sound files (and every asked-for output written), 1 invalid
-// or unreadable input files, 2 a usage error, 3 an output file that could not
-// be written. Every check runs before any output file is written.
+// Exit status: 0 sound files (and every asked-for output written; with
+// --compare, the same frames), 1 invalid or unreadable input files (with
+// --compare, or frames that differ), 2 a usage error, 3 an output file that
+// could not be written. Every check runs before any output file is written.
+// The program's main checks standard output at exit (tools/common/toolexit.h).
 #pragma once
 
 #include <cstdio>

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "app/programrun.h"
+#include "coding/atomicwrite.h"
 #include "common/toolexit.h"
+#include "view/frameexport.h"
 
 namespace zoomqt {
 
@@ -19,8 +21,8 @@ constexpr const char* KEYS =
     "as zoomqt-screen-NNN.png here, Esc or Q closes the window.\n"
     "Palette components 0..63 are shown as (c * 255 + 31) / 63.\n"
 #if !ZOOMQT_VIEW_WINDOW
-    "This zoomqt-view was built without SDL2: it has no window, only --png and\n"
-    "--frames (with or without --screen).\n"
+    "This zoomqt-view was built without SDL2: it has no window, only --png,\n"
+    "--frames, --gif and --video (with or without --screen).\n"
 #endif
     ;
 
@@ -32,13 +34,24 @@ viewercommand refused(const std::string& why) {
 }
 
 // The first combination of options that cannot go together, if any.
-std::optional<std::string> conflict(const vieweroptions& o) {
-  for (const auto* named : {&o.screen, &o.png, &o.frames})
+std::optional<std::string> conflict(const vieweroptions& o, bool scaled) {
+  for (const auto* named : {&o.screen, &o.png, &o.frames, &o.gif})
     if (*named && (*named)->empty()) return std::string("an option was given an empty name");
   if (o.keep && o.screen) return std::string("--keep keeps the screen file of a run the viewer starts; with --screen there is none");
   if (o.pace && o.screen) return std::string("--pace sets the pace of a run the viewer starts; with --screen there is none");
   if (o.pace && o.windowless())
-    return std::string("--pace paces a run watched in the window; --png and --frames run zoomqt at full speed");
+    return std::string("--pace paces a run watched in the window; --png, --frames, --gif and --video run zoomqt at full speed");
+  if (o.png && *o.png == STANDARDOUTPUT && o.gif && *o.gif == STANDARDOUTPUT)
+    return std::string("--png - and --gif - would share standard output");
+  const bool video = o.exports.video == STANDARDOUTPUT;
+  if (video && ((o.png && *o.png == STANDARDOUTPUT) || (o.gif && *o.gif == STANDARDOUTPUT)))
+    return std::string("--video - and ") + (o.png && *o.png == STANDARDOUTPUT ? "--png -" : "--gif -") +
+           " would share standard output";
+  // --scale shapes every export, --range those of the frame-end screens;
+  // alone they would do nothing.
+  if (scaled && !o.windowless()) return std::string("--scale has no effect without --png, --frames, --gif or --video");
+  if (o.exports.range && !o.framesexported())
+    return std::string("--range has no effect without --frames, --gif or --video");
   return std::nullopt;
 }
 
@@ -62,6 +75,10 @@ viewercommand parseviewercommand(const std::vector<std::string>& args) {
   app.add_option("--frames", o.frames,
                  "no window: save the 44 frame-end screens of a run, or of FILE, as DIR/screen-01.png ... -44.png")
       ->type_name("DIR");
+  app.add_option("--gif", o.gif,
+                 "no window: save the frame-end screens of a run, or of FILE, as one looping GIF, 10/100 s a frame")
+      ->type_name("FILE");
+  addexportoptions(app, o.exports, SCREENNUMBERS);
   app.add_flag("--keep", o.keep, "keep the run's screen file and print its name");
   app.add_flag("--version", version, "print the version and end");
 
@@ -87,7 +104,7 @@ viewercommand parseviewercommand(const std::vector<std::string>& args) {
     if (!parsepace(pace.c_str(), seconds)) return refused("--pace " + pace + ": not a number of seconds (0 or more)");
     o.pace = seconds;
   }
-  if (const auto why = conflict(o)) return refused(*why);
+  if (const auto why = conflict(o, app.count("--scale") > 0)) return refused(*why);
   viewercommand c;
   c.options = o;
   return c;

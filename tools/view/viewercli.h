@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "export/exportoptions.h"
+
 namespace zoomqt {
 
 // The pace of a run watched in the window when none is given, in seconds.
@@ -15,10 +17,16 @@ struct vieweroptions {
   std::optional<std::string> screen;  // watch or export this file, not a run of our own
   std::optional<std::string> png;     // the final (or current) screen as a PNG, no window
   std::optional<std::string> frames;  // the 44 frame-end screens as PNGs in this directory, no window
+  std::optional<std::string> gif;     // the frame-end screens as one GIF, no window
+  exportsettings exports;             // --scale, --range and --video
   std::optional<double> pace;         // seconds for the run the viewer starts
   bool keep = false;                  // keep the run's screen file
 
-  bool windowless() const { return png || frames; }
+  bool windowless() const { return png || framesexported(); }
+  // Whether the frame-end screens are exported, as PNGs, a GIF or a video.
+  bool framesexported() const { return frames || gif || !exports.video.empty(); }
+  // Whether an export goes to standard output ("-").
+  bool writesstandardoutput() const { return png == "-" || gif == "-" || exports.video == "-"; }
   // The pace the viewer's own run goes at: the one given, else a watchable
   // one in the window and full speed for exports.
   double runpace() const { return pace.value_or(windowless() ? 0 : DEFAULTPACE); }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture.h"
+#include "export/picture.h"
 
 namespace zoomqt {
 

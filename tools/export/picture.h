@@ -1,5 +1,6 @@
-// Pictures made from decoded frames: 8-bit palette indices with the system's
-// palette spread to 8-bit components.
+// Pictures as the exports write them: 8-bit palette indices, row by row,
+// with 256 colours of 8-bit components (the system's 6-bit ones spread by
+// expandcomponent).
 #pragma once
 
 #include <array>
@@ -25,8 +26,20 @@ struct indexedpicture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;
   std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  bool operator==(const indexedpicture&) const = default;
+};
+
+// One frame of an animation or video: its indices and the colours they
+// stood for then.
+struct colouredpicture {
+  indexedpicture picture;
+  palette8 palette{};
 };
 
 indexedpicture framepicture(const framepixels& frame);
+
+// Every pixel widened to a factor x factor square (nearest neighbour):
+// pixel (x, y) of the result is pixel (x / factor, y / factor) of the picture.
+indexedpicture scaledpicture(const indexedpicture& picture, int factor);
 
 }  // namespace zoomqt

@@ -1,5 +1,5 @@
 // libpng writing into memory.
-#include "pngexport.h"
+#include "export/pngexport.h"
 
 #include <png.h>
 

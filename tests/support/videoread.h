@@ -1,0 +1,48 @@
+// Videos read back with FFmpeg's own command-line tools, independent of
+// the libraries' use in the exports: ffprobe's view of the first stream and
+// ffmpeg's decoding of every frame to RGB.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+
+namespace zoomqt::testkit {
+
+// Whether ffprobe and ffmpeg (Debian's ffmpeg) are there to read videos.
+inline bool videotools() {
+  return runcommand("ffprobe -version > /dev/null 2>&1 && ffmpeg -version > /dev/null 2>&1") == 0;
+}
+
+// codec_name, width, height, pix_fmt and nb_read_frames (the frames counted
+// by decoding them) of the video's first stream; "problem" if ffprobe failed.
+inline std::map<std::string, std::string> probevideo(const std::filesystem::path& video) {
+  const std::filesystem::path report = video.string() + ".probe";
+  const int status = runcommand(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,pix_fmt,nb_read_frames -of default=noprint_wrappers=1 '" +
+      video.string() + "' > '" + report.string() + "' 2>&1");
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(readtext(report));
+  for (std::string line; std::getline(lines, line);)
+    if (const auto eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  if (status != 0) fields["problem"] = readtext(report);
+  return fields;
+}
+
+// Every frame as stored, one after the other, 3 bytes (R, G, B) a pixel;
+// empty if ffmpeg failed.
+inline std::vector<unsigned char> videorgb(const std::filesystem::path& video) {
+  const std::filesystem::path raw = video.string() + ".rgb";
+  if (runcommand("ffmpeg -v error -y -i '" + video.string() + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" +
+                 raw.string() + "'") != 0)
+    return {};
+  return readfile(raw);
+}
+
+}  // namespace zoomqt::testkit

@@ -1,0 +1,45 @@
+// Help, version and usage errors the same way in every tool.
+#include "common/commandline.h"
+
+#include <string>
+
+#include "common/toolexit.h"
+
+namespace zoomqt {
+
+void addstandardflags(CLI::App& app) {
+  app.set_help_flag("-h,--help", "print this text and exit");
+  app.set_version_flag("--version", app.get_name() + " " + zoomqtversion(), "print the version and exit");
+}
+
+std::optional<int> parsecommandline(CLI::App& app, int argc, const char* const* argv, std::FILE* out,
+                                    std::FILE* err, int usagestatus) {
+  try {
+    app.parse(argc, argv);
+    return std::nullopt;
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), out);
+  } catch (const CLI::CallForVersion& e) {
+    std::fprintf(out, "%s\n", e.what());
+  } catch (const CLI::ParseError& e) {
+    // CLI11's message on one line, whatever it holds.
+    std::string message = e.what();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    for (char& c : message)
+      if (c == '\n') c = ' ';
+    const std::string tool = app.get_name();
+    std::fprintf(err, "%s: %s (see %s --help)\n", tool.c_str(), message.c_str(), tool.c_str());
+    return usagestatus;
+  }
+  return 0;
+}
+
+CLI::Validator nonemptyname() {
+  return CLI::Validator(
+      [](const std::string& name) {
+        return name.empty() ? std::string("an empty name; . is the current directory") : std::string();
+      },
+      "");
+}
+
+}  // namespace zoomqt

@@ -1,0 +1,15 @@
+// A build without FFmpeg's libraries: no video, said where it is asked for.
+#include "coding/atomicwrite.h"
+#include "export/videoexport.h"
+
+namespace zoomqt {
+
+bool videoavailable() { return false; }
+
+std::optional<videoformat> videoformatfor(const std::string&) { return std::nullopt; }
+
+std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>&, int, videoformat, int) {
+  throw exporterror("this build has no video: it was built without FFmpeg's libraries");
+}
+
+}  // namespace zoomqt
