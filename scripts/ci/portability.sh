@@ -46,9 +46,7 @@ emulatorof() {  # name
   case $1 in
     arm64) echo "qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
     s390x) echo "qemu-s390x -L /usr/s390x-linux-gnu" ;;
-    # The renderer's thread crew does not get going under wine: with more
-    # than one thread the run waits for ever. One thread checks the bytes.
-    windows) echo "env OMP_NUM_THREADS=1 /usr/lib/wine/wine64" ;;
+    windows) echo "/usr/lib/wine/wine64" ;;
   esac
 }
 
@@ -121,8 +119,6 @@ for entry in "${matrix[@]}"; do
   build=$root/build/$name
   read -ra emulator <<< "$(emulatorof "$name")"
   export WINEDEBUG=-all WINEPREFIX=$runs/wineprefix
-  [ "$name" = windows ] &&
-    echo "NOTE: windows runs its programs with one thread (OMP_NUM_THREADS=1): with more, zoomqt hangs under wine"
 
   step "$name: cmake --workflow --preset $workflow"
   start=$(now)

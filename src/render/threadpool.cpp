@@ -26,10 +26,10 @@ threadpool::threadpool(int threads) {
 threadpool::~threadpool() {
   // A task started and never joined is finished by the workers alone.
   for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
-    running_.wait(r, std::memory_order_acquire);
+    taskdone_.wait(running_, r);
   stopping_ = true;
   generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  newtask_.moved();
   for (std::thread& t : workers_) t.join();
 }
 
@@ -40,7 +40,7 @@ void threadpool::start(task t, void* context) {
   if (workers_.empty()) return;
   running_.store(static_cast<std::uint32_t>(workers_.size()), std::memory_order_relaxed);
   generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  newtask_.moved();
 }
 
 void threadpool::join() {
@@ -48,7 +48,7 @@ void threadpool::join() {
   const auto begin = std::chrono::steady_clock::now();
   task_(context_);
   for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
-    running_.wait(r, std::memory_order_acquire);
+    taskdone_.wait(running_, r);
   started_ = false;
   joined_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
 }
@@ -63,13 +63,13 @@ void threadpool::work() {
 #endif
   std::uint32_t seen = 0;
   for (;;) {
-    generation_.wait(seen, std::memory_order_acquire);
+    newtask_.wait(generation_, seen);
     seen = generation_.load(std::memory_order_acquire);
     if (stopping_) return;
     // The numeric model's environment, whatever the thread was started in.
     usemodelenvironment();
     task_(context_);
-    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) taskdone_.moved();
   }
 }
 

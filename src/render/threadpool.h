@@ -5,12 +5,16 @@
 // go on with other work while the workers compute; join runs the same task
 // on the owner too and returns when every worker has returned from it. The
 // task is the same function on every thread: it shares its work out itself
-// (render/orbit.h's queue). Idle workers sleep in the kernel (a futex
-// behind std::atomic::wait): nothing spins while the owner works alone.
+// (render/orbit.h's queue). Idle workers sleep on a condition variable:
+// nothing spins while the owner works alone. (Not std::atomic::wait: where
+// the C++ library has no futex behind it, as with mingw-w64's, its waiters
+// were seen to miss their wake-up and the run to stop for ever.)
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,6 +50,22 @@ class threadpool {
  private:
   void work();
 
+  // Sleeps until a counter moves: wait answers once it differs from old;
+  // moved must follow every change the waiters look for.
+  struct counterwait {
+    std::mutex lock;
+    std::condition_variable moved_;
+    void wait(const std::atomic<std::uint32_t>& counter, std::uint32_t old) {
+      std::unique_lock<std::mutex> held(lock);
+      moved_.wait(held, [&] { return counter.load(std::memory_order_acquire) != old; });
+    }
+    void moved() {
+      // Taking the lock orders the change before any waiter's next look.
+      { std::lock_guard<std::mutex> held(lock); }
+      moved_.notify_all();
+    }
+  };
+
   task task_ = nullptr;
   void* context_ = nullptr;
   bool started_ = false;
@@ -53,6 +73,7 @@ class threadpool {
   std::int64_t joined_ = 0;
   std::atomic<std::uint32_t> generation_{0};  // one more for each task, and for the stop
   std::atomic<std::uint32_t> running_{0};     // workers still in the current task
+  counterwait newtask_, taskdone_;
   std::vector<std::thread> workers_;
 };
 

@@ -141,7 +141,7 @@ std::optional<runproblem> readinput(const std::filesystem::path& path, const cha
     return runproblem{name, 0, -1, -1,
                       "expected a file of at most " + std::to_string(LARGESTINPUT) + " bytes, found " +
                           std::to_string(size)};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
   if (f == nullptr)
     return runproblem{name, 0, -1, -1, std::string("expected a readable file (") + std::strerror(errno) + ")"};
   bytes.resize(static_cast<std::size_t>(size));
