@@ -24,9 +24,12 @@
 namespace zoomqt {
 namespace {
 
+// The controls, not the sticky exception flags (MXCSR bits 0 to 5): any
+// arithmetic on the way, the sanitizers' own included, may raise those.
 bool samecontrol(const fpcontrol& a, const fpcontrol& b) {
 #if defined(__x86_64__)
-  return a.x87 == b.x87 && a.mxcsr == b.mxcsr;
+  constexpr unsigned FLAGS = 0x3F;
+  return a.x87 == b.x87 && (a.mxcsr & ~FLAGS) == (b.mxcsr & ~FLAGS);
 #else
   return a.rounding == b.rounding;
 #endif
