@@ -8,6 +8,9 @@
 namespace zoomqt {
 
 void addstandardflags(CLI::App& app) {
+  // The same options on every platform: on Windows CLI11 would also take
+  // "/name" for an option, and so refuse a path such as /tmp/run.
+  app.allow_windows_style_options(false);
   app.set_help_flag("-h,--help", "print this text and exit");
   app.set_version_flag("--version", app.get_name() + " " + zoomqtversion(), "print the version and exit");
 }
