@@ -92,7 +92,6 @@ void runframes(zoomrun& run, int framecount) {
     zoomthisframe(run);
     drawprogress(g, progresspoint::zoom);
     if (k >= 1) codingpointC(run.coding);
-    g.store->changed();
     drawprogress(g, progresspoint::frameend);
     if (run.afterframe) run.afterframe(run, k);
   }

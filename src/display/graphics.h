@@ -42,8 +42,9 @@ class screenstore {
   virtual ~screenstore() = default;
   virtual std::uint8_t* pixels() = 0;  // SCREENWIDTH * SCREENHEIGHT, row by row
   virtual rgb* palette() = 0;          // 256 entries
-  // Called once each time the picture may have changed in a way a watcher
-  // should see soon (a palette entry set, a frame finished).
+  // Called when the palette changed (the screen opened, an entry set): a
+  // publishing store shows it at the next progress point. The frame's end
+  // reaches it as a progress point of its own.
   virtual void changed() {}
   // The watcher that publishes the picture at progress points, or none.
   // The run installs it as its screen's watcher; a pacer wraps it and
