@@ -1,7 +1,8 @@
 // Where a whole run's time goes on the thread that draws: whole runs of the
 // zoom in memory with a watcher that times the steps between progress
 // points, and the time that thread spent in the crew's rounds of iteration.
-// Prints, per step, the median over the runs of its total over the frames.
+// Prints, per step, the median over the runs of its total over the frames;
+// then the same totals for runs that nothing watches.
 //
 //   stage_profile [RUNS]     (default 5; OMP_NUM_THREADS sets the threads)
 #include <algorithm>
@@ -71,20 +72,28 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// One whole run in memory, watched by timer unless it is null; adds its
+// wall time and the time its thread spent in the iteration rounds.
+bool timedrun(steptimer* timer, std::vector<double>& totals, std::vector<double>& joined) {
+  testkit::memoryfilesystem memory;
+  auto run = std::make_unique<zoomrun>();
+  run->coding.files = &memory;
+  setupscreen(run->screen);
+  run->screen.watcher = timer;
+  if (timer) timer->begin();
+  const auto start = clockused::now();
+  if (zoomsequence(*run) != 0) return false;
+  totals.push_back(std::chrono::duration<double, std::milli>(clockused::now() - start).count());
+  joined.push_back(static_cast<double>(run->fastwork.pool.joinednanoseconds()) / 1e6);
+  return true;
+}
+
 int profile(int runs) {
-  std::vector<double> steps[STEPS], totals, joined;
+  std::vector<double> steps[STEPS], totals, joined, unwatchedtotals, unwatchedjoined;
+  // Watched and unwatched runs alternate, so that both see the same machine.
   for (int k = 0; k < runs; ++k) {
-    testkit::memoryfilesystem memory;
-    auto run = std::make_unique<zoomrun>();
-    run->coding.files = &memory;
-    setupscreen(run->screen);
     steptimer timer;
-    run->screen.watcher = &timer;
-    timer.begin();
-    const auto start = clockused::now();
-    if (zoomsequence(*run) != 0) return 1;
-    totals.push_back(std::chrono::duration<double, std::milli>(clockused::now() - start).count());
-    joined.push_back(static_cast<double>(run->fastwork.pool.joinednanoseconds()) / 1e6);
+    if (!timedrun(&timer, totals, joined) || !timedrun(nullptr, unwatchedtotals, unwatchedjoined)) return 1;
     for (int s = 0; s < STEPS; ++s) steps[s].push_back(timer.totals[s]);
   }
   std::printf("threads %d, %d runs, medians in ms over the whole run (44 frames)\n", runthreadcount(), runs);
@@ -94,6 +103,12 @@ int profile(int runs) {
   std::printf("%9.2f  whole zoomsequence\n", median(totals));
   std::printf("%9.2f  of it in the iteration rounds (own share and wait)\n", median(joined));
   std::printf("%9.2f  everything else on this thread\n", median(outside));
+  // Without a watcher the passes that draw for one (the residual pane one
+  // column at a time) take their direct forms, as a run without a screen
+  // file does.
+  for (int k = 0; k < runs; ++k) outside[k] = unwatchedtotals[k] - unwatchedjoined[k];
+  std::printf("%9.2f  whole zoomsequence, unwatched\n", median(unwatchedtotals));
+  std::printf("%9.2f  everything else on this thread, unwatched\n", median(outside));
   return 0;
 }
 

@@ -247,6 +247,10 @@ class watcher {
     if (moved) lastcopy = now;
     screensnapshot fresh;
     const bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+    // Any of these reads may be the first to find the file cut short; what
+    // it read then is not the file's, and the title keeps the last frame.
+    const int finished = reader.finishedframes();
+    const std::uint32_t request = reader.request();
     if (reader.failed()) {
       view.phase = runphase::cutshort;
       std::fprintf(stderr, "zoomqt-view: screen file %s: %s\n", path.c_str(), reader.failure().c_str());
@@ -256,8 +260,8 @@ class watcher {
       livesnapshot = std::move(fresh);
       havelive = true;
     }
-    view.finished = reader.finishedframes();
-    view.request = reader.request();
+    view.finished = finished;
+    view.request = request;
     if (run && view.exitstatus) view.phase = runphase::ended;
     else if (!havelive || livesnapshot.state == SCREENSETTINGUP) view.phase = runphase::starting;
     else if (livesnapshot.state == SCREENENDED) view.phase = runphase::ended;
