@@ -96,7 +96,8 @@ int profile(int runs) {
     if (!timedrun(&timer, totals, joined) || !timedrun(nullptr, unwatchedtotals, unwatchedjoined)) return 1;
     for (int s = 0; s < STEPS; ++s) steps[s].push_back(timer.totals[s]);
   }
-  std::printf("threads %d, %d runs, medians in ms over the whole run (44 frames)\n", runthreadcount(), runs);
+  std::printf("threads %d, %d runs, medians in ms over the whole run (%d frames)\n", runthreadcount(), runs,
+              FRAMECOUNT);
   for (int s = 0; s < STEPS; ++s) std::printf("%9.2f  %s\n", median(steps[s]), STEPNAMES[s]);
   std::vector<double> outside(runs);
   for (int k = 0; k < runs; ++k) outside[k] = totals[k] - joined[k];

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  : p.file == "ZOOMQT.006" ? files.keyframe.size()
                                                           : files.sizes.size();
     if (p.offset > filesize || zoomqt::describe(p).empty()) std::abort();
-  } else if (run.frames.size() != zoomqt::RUNFRAMES) {
+  } else if (run.frames.size() != zoomqt::FRAMECOUNT) {
     std::abort();
   }
   return 0;

@@ -14,14 +14,6 @@ namespace zoomqt {
 
 namespace {
 
-framepixels currentpane(const std::uint8_t* screen) {
-  framepixels f;
-  for (int y = 0; y < FRAMESIZE; ++y)
-    for (int x = 0; x < FRAMESIZE; ++x)
-      f[y * FRAMESIZE + x] = screen[(paneoriginy(CURRENTPANE) + y) * SCREENWIDTH + paneoriginx(CURRENTPANE) + x];
-  return f;
-}
-
 void takefiles(codedrun& run, testkit::memoryfilesystem& files) {
   run.stream = files.contents(STREAMFILE);
   run.keyframe = files.contents(KEYFRAMEFILE);
@@ -38,7 +30,7 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
   setupscreen(g);
   codedrun run;
   codingpointO(coding);
-  for (int k = 0; k < RUNFRAMES; ++k) {
+  for (int k = 0; k < FRAMECOUNT; ++k) {
     for (std::int16_t x = 0; x < FRAMESIZE; ++x)
       for (std::int16_t y = 0; y < FRAMESIZE; ++y) putpanepixel(g, x, y, rendered(k, x, y), CURRENTPANE);
     if (k == 0) codingpointA(coding, g);
@@ -46,7 +38,7 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
     copypane(g, CURRENTPANE, PREVIOUSPANE);
     zoompane(g, CURRENTPANE, PREDICTIONPANE);
     if (k >= 1) codingpointC(coding);
-    run.frames.push_back(currentpane(g.pixels));
+    run.frames.push_back(getpaneframe(g, CURRENTPANE));
   }
   codingpointZ(coding);
   takefiles(run, files);
@@ -58,7 +50,9 @@ codedrun runzoom() {
   zoomrun zoom;
   zoom.coding.files = &files;
   codedrun run;
-  zoom.afterframe = [&run](const zoomrun& r, std::int16_t) { run.frames.push_back(currentpane(r.screen.pixels)); };
+  zoom.afterframe = [&run](const zoomrun& r, std::int16_t) {
+    run.frames.push_back(getpaneframe(r.screen, CURRENTPANE));
+  };
   setupscreen(zoom.screen);
   if (zoomsequence(zoom) != 0) throw std::runtime_error("the zoom did not end normally");
   takefiles(run, files);

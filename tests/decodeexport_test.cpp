@@ -109,7 +109,7 @@ TEST(Palette8, SpreadsSixBitComponentsToTheNearestEightBitValue) {
 
 TEST_F(Exports, PngHoldsTheFramesIndicesAndThePalette) {
   ASSERT_FALSE(decoded->problem);
-  for (int k : {0, 1, 22, 43}) {
+  for (int k : {0, 1, 22, FRAMECOUNT - 1}) {
     const readpng png = pngfrom(encodepng(framepicture(decoded->frames[k]), systempalette8()));
     EXPECT_EQ(png.width, FRAMESIZE);
     EXPECT_EQ(png.height, FRAMESIZE);
@@ -147,18 +147,18 @@ TEST_F(Exports, GifHoldsEveryFrameInOrderAsChangedRectanglesAndLoops) {
   EXPECT_EQ(gif.height, FRAMESIZE);
   EXPECT_TRUE(gif.loops);
   EXPECT_EQ(gif.globalcolours, gifcolours(systempalette8()));
-  ASSERT_EQ(gif.frames.size(), static_cast<std::size_t>(RUNFRAMES));
+  ASSERT_EQ(gif.frames.size(), static_cast<std::size_t>(FRAMECOUNT));
   std::size_t stored = 0;
-  for (int k = 0; k < RUNFRAMES; ++k) {
+  for (int k = 0; k < FRAMECOUNT; ++k) {
     SCOPED_TRACE("frame " + std::to_string(k));
     const testkit::composedgifframe& f = gif.frames[k];
     EXPECT_TRUE(f.indices == frames[k].picture.pixels);
-    EXPECT_EQ(f.delay, k + 1 == RUNFRAMES ? 50 : 7);
+    EXPECT_EQ(f.delay, k + 1 == FRAMECOUNT ? 50 : 7);
     EXPECT_EQ(f.disposal, DISPOSE_DO_NOT);
     EXPECT_FALSE(f.localcolours);
     stored += static_cast<std::size_t>(f.width) * f.height;
     if (k == 0) {
-      EXPECT_EQ(f.width * f.height, FRAMESIZE * FRAMESIZE);
+      EXPECT_EQ(f.width * f.height, FRAMEPIXELS);
       continue;
     }
     // Every changed pixel lies inside, and each edge of the rectangle holds one.
@@ -174,7 +174,7 @@ TEST_F(Exports, GifHoldsEveryFrameInOrderAsChangedRectanglesAndLoops) {
       }
     EXPECT_TRUE(left && right && top && bottom) << f.left << "," << f.top << " " << f.width << "x" << f.height;
   }
-  EXPECT_LT(stored, static_cast<std::size_t>(RUNFRAMES) * FRAMESIZE * FRAMESIZE);
+  EXPECT_LT(stored, static_cast<std::size_t>(FRAMECOUNT) * FRAMEPIXELS);
 }
 
 TEST_F(Exports, ScaledGifAndPngAreTheFramesWidenedPixelForPixel) {
@@ -250,10 +250,10 @@ TEST(GifColours, AFrameWithOtherColoursHasItsOwnTable) {
 TEST_F(Exports, ContactSheetShowsEveryFrameUnderItsNumber) {
   const indexedpicture sheet = contactsheet(decoded->frames);
   EXPECT_EQ(sheet.width, sheetcellx(SHEETCOLUMNS - 1) + FRAMESIZE + SHEETMARGIN);
-  EXPECT_EQ(sheet.height, sheetcelly(RUNFRAMES + SHEETCOLUMNS - 1));
+  EXPECT_EQ(sheet.height, sheetcelly(FRAMECOUNT + SHEETCOLUMNS - 1));
   graphics lettering;  // the numbers as the screen draws them
   setupscreen(lettering);
-  for (int k = 0; k < RUNFRAMES; ++k) {
+  for (int k = 0; k < FRAMECOUNT; ++k) {
     const int x0 = sheetcellx(k), y0 = sheetcelly(k);
     for (int y = 0; y < FRAMESIZE; ++y)
       for (int x = 0; x < FRAMESIZE; ++x)
@@ -430,9 +430,9 @@ TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
   if (!videoavailable()) GTEST_SKIP() << "this build has no video";
   ASSERT_TRUE(testkit::videotools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
   const videocase cases[] = {
-      {{}, "all.mp4", "h264", "yuv420p", FRAMESIZE, RUNFRAMES},
+      {{}, "all.mp4", "h264", "yuv420p", FRAMESIZE, FRAMECOUNT},
       {{"--scale", "2", "--range", "10-19"}, "part.mp4", "h264", "yuv420p", 2 * FRAMESIZE, 10},
-      {{"--scale=3"}, "all.mkv", "ffv1", "bgr0", 3 * FRAMESIZE, RUNFRAMES},
+      {{"--scale=3"}, "all.mkv", "ffv1", "bgr0", 3 * FRAMESIZE, FRAMECOUNT},
       {{"--range", "43"}, "last.MKV", "ffv1", "bgr0", FRAMESIZE, 1},
   };
   for (const videocase& c : cases) {
@@ -558,8 +558,8 @@ TEST_F(DecodeCommand, ExportsAreWrittenWholeUnderTheirNames) {
             EXITSOUND)
       << erroroutput;
   EXPECT_EQ(stdoutput, "");
-  for (int k = 0; k < RUNFRAMES; ++k) EXPECT_TRUE(std::filesystem::exists(pngs / ("frame-" + sheetlabel(k) + ".png")));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pngs), {}), RUNFRAMES);
+  for (int k = 0; k < FRAMECOUNT; ++k) EXPECT_TRUE(std::filesystem::exists(pngs / ("frame-" + sheetlabel(k) + ".png")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pngs), {}), FRAMECOUNT);
   EXPECT_GT(std::filesystem::file_size(gif), 10u);
   EXPECT_GT(std::filesystem::file_size(sheet), 0u);
   for (const auto& entry : std::filesystem::directory_iterator(dir))
@@ -597,12 +597,12 @@ TEST_F(DecodeCommand, AnOutputThatCannotBeWrittenGivesStatus3) {
 
 TEST_F(DecodeCommand, StatsAndJsonHaveARowPerFrame) {
   ASSERT_EQ(decode({"--stats", dir.string()}), EXITSOUND);
-  EXPECT_EQ(lines(stdoutput), 1 + RUNFRAMES + 2);
+  EXPECT_EQ(lines(stdoutput), 1 + FRAMECOUNT + 2);
   EXPECT_NE(stdoutput.find("compression ratio"), std::string::npos);
   ASSERT_EQ(decode({"--json", dir.string()}), EXITSOUND);
   int rows = 0;
   for (std::size_t at = 0; (at = stdoutput.find("\"frame\":", at)) != std::string::npos; ++at) ++rows;
-  EXPECT_EQ(rows, RUNFRAMES);
+  EXPECT_EQ(rows, FRAMECOUNT);
   EXPECT_NE(stdoutput.find("\"compression_ratio\""), std::string::npos);
 }
 

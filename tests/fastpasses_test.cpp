@@ -334,13 +334,13 @@ TEST(FastPasses, RepairCopyZoomAndKeyFrameOverNoise) {
 TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
   // The real zoom's bars never reach a frame area; these runs' bars sweep
   // the upper panes every frame and their counters wrap: the coding stage
-  // in both forms over the same 44 frames.
+  // in both forms over the same FRAMECOUNT frames.
   for (const bool watching : {true, false}) {
     for (const auto pixel : {sparsepixel, shiftingpixel}) {
       SCOPED_TRACE(watching ? "watched" : "unwatched");
       side literal(watching), fast(watching);
       int dotsinframes = 0;  // frames begun with a count whose next dot lands in an upper frame area
-      for (int k = 0; k < 44; ++k) {
+      for (int k = 0; k < FRAMECOUNT; ++k) {
         const auto& counts = literal.coding.residual.histogram;
         if (std::any_of(counts.begin() + 35, counts.begin() + 227, [](std::uint16_t n) {
               return (n >= 1379 && n < 5219) || (n >= 8379 && n < 12219) || (n >= 15379 && n < 19219);

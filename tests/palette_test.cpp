@@ -87,7 +87,7 @@ TEST(FrameLabel, CountsFrom01To44WithACarry) {
   EXPECT_EQ(seen[8], "09");
   EXPECT_EQ(seen[9], "10");
   EXPECT_EQ(seen[19], "20");
-  EXPECT_EQ(seen[43], "44");
+  EXPECT_EQ(seen[FRAMECOUNT - 1], "44");
   EXPECT_STREQ(label, "45");
   for (int k = 0; k < FRAMECOUNT; ++k) EXPECT_EQ(std::stoi(seen[k]), k + 1);
 }

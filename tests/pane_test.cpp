@@ -48,6 +48,21 @@ TEST_F(Panes, OriginsFollowTheGrid) {
   EXPECT_EQ(getpixel(g, 191, 541), 17);
 }
 
+// A frame read out of a pane is that pane's frame area, row by row, and
+// nothing of the pane area around it or of the pane beside it.
+TEST_F(Panes, AFrameReadOutIsThatPanesFrameAreaRowByRow) {
+  for (const std::uint8_t pane : {PREVIOUSPANE, PREDICTIONPANE}) fillpane(pane, PANEWIDTH, PANEHEIGHT);
+  for (const std::uint8_t pane : {PREVIOUSPANE, PREDICTIONPANE}) {
+    SCOPED_TRACE("pane " + std::to_string(pane));
+    const framepixels f = getpaneframe(g, pane);
+    for (int x = 0; x < FRAMESIZE; ++x)
+      for (int y = 0; y < FRAMESIZE; ++y) {
+        ASSERT_EQ(f[static_cast<std::size_t>(y * FRAMESIZE + x)], pattern(x + pane, y)) << x << "," << y;
+        ASSERT_EQ(framepixel(f, x, y), at(x, y, pane)) << x << "," << y;
+      }
+  }
+}
+
 TEST_F(Panes, CopyCopiesTheFrameAreaOnly) {
   fillpane(CURRENTPANE, PANEWIDTH, PANEHEIGHT);
   for (int x = 0; x < PANEWIDTH; ++x)

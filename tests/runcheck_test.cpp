@@ -70,9 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         brokencase{"StreamCutInFrame6", [](bytes& st, bytes&, bytes&) { st.resize(blockoffset(6, 7)); }, STREAMFILE,
                    blockoffset(6, 7), 6, 7, "expected more of the block's code"},
         brokencase{"StreamCutBeforeLastBlock", [](bytes& st, bytes&, bytes&) { st.pop_back(); }, STREAMFILE,
-                   blockoffset(43, 35), 43, 35, "expected more"},
+                   blockoffset(CODEDFRAMES, 35), CODEDFRAMES, 35, "expected more"},
         brokencase{"StreamWithAByteMore", [](bytes& st, bytes&, bytes&) { st.push_back(0); }, STREAMFILE,
-                   blockoffset(44, 0), -1, -1, "expected the end of the file after coded frame 43, found 1 more"},
+                   blockoffset(CODEDFRAMES + 1, 0), -1, -1,
+                   "expected the end of the file after coded frame 43, found 1 more"},
         brokencase{"PaddingNotZero", [](bytes& st, bytes&, bytes&) { setbytes(st, blockoffset(3, 2), {0x01}); },
                    STREAMFILE, blockoffset(3, 2), 3, 2, "expected 4 padding bits of 0 after the block, found 0x01"},
         brokencase{"SquareFlaggedButEmpty",
@@ -85,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                    blockoffset(2, 0), 2, 0, "expected a literal leaf of 10 to 247, found 5"},
         brokencase{"SizeEntryWrong", [](bytes&, bytes&, bytes& s) { s[2 * 9] = 37; }, SIZEFILE, 18, 10, -1,
                    "expected 36, the length of coded frame 10, found 37"},
-        brokencase{"SizeEntryHighByte", [](bytes&, bytes&, bytes& s) { s[2 * 42 + 1] = 1; }, SIZEFILE, 84, 43, -1,
-                   "found 292"}),
+        brokencase{"SizeEntryHighByte", [](bytes&, bytes&, bytes& s) { s[2 * (CODEDFRAMES - 1) + 1] = 1; }, SIZEFILE,
+                   2 * (CODEDFRAMES - 1), CODEDFRAMES, -1, "found 292"}),
     [](const testing::TestParamInfo<brokencase>& info) { return std::string(info.param.name); });
 
 TEST(CheckFigures, FlatRunHoldsEmptyFramesOf36Bytes) {
@@ -94,9 +95,9 @@ TEST(CheckFigures, FlatRunHoldsEmptyFramesOf36Bytes) {
   EXPECT_EQ(run.stream, bytes(36 * CODEDFRAMES, 0));
   const checkresult result = checkrun(run.files());
   ASSERT_FALSE(result.problem) << describe(*result.problem);
-  ASSERT_EQ(result.figures.size(), static_cast<std::size_t>(RUNFRAMES));
+  ASSERT_EQ(result.figures.size(), static_cast<std::size_t>(FRAMECOUNT));
   EXPECT_EQ(result.figures[0].codedbytes, KEYFRAMEBYTES);
-  for (int k = 1; k < RUNFRAMES; ++k) {
+  for (int k = 1; k < FRAMECOUNT; ++k) {
     EXPECT_EQ(result.figures[k].offset, blockoffset(k, 0));
     EXPECT_EQ(result.figures[k].codedbytes, 36u);
     EXPECT_EQ(result.figures[k].nonzero, 0u);
@@ -110,7 +111,7 @@ TEST(CheckFigures, LengthsAreComparedModulo65536) {
   const checkresult result = checkrun(run.files());
   ASSERT_FALSE(result.problem) << describe(*result.problem);
   int wrapped = 0;
-  for (int k = 1; k < RUNFRAMES; ++k) {
+  for (int k = 1; k < FRAMECOUNT; ++k) {
     const framefigures& f = result.figures[k];
     EXPECT_LE(f.codedbytes, 36u * 1835u);  // the largest block, 36 times
     EXPECT_EQ(f.sizeentry, f.codedbytes % 65536);
@@ -170,7 +171,7 @@ TEST_F(BadInputSweep, SingleBitFlipsAreRejectedOrDecoded) {
       EXPECT_FALSE(describe(*d.problem).empty());
     } else {
       ++decoded;
-      EXPECT_EQ(d.frames.size(), static_cast<std::size_t>(RUNFRAMES));
+      EXPECT_EQ(d.frames.size(), static_cast<std::size_t>(FRAMECOUNT));
     }
   };
   // About 250 flips spread over the stream, an odd step so every bit position of a byte is met.

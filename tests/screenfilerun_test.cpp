@@ -66,16 +66,16 @@ TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
   };
   setupscreen(run.screen);
   ASSERT_EQ(zoomsequence(run), 0);
-  ASSERT_EQ(seen.size(), 44u);
-  EXPECT_EQ(availablewhenseen, 44) << "each frame's screen is in the file when its observer runs";
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(FRAMECOUNT));
+  EXPECT_EQ(availablewhenseen, FRAMECOUNT) << "each frame's screen is in the file when its observer runs";
 
-  EXPECT_EQ(reader.finishedframes(), 44);
-  for (int k = 0; k < 44; ++k) {
+  EXPECT_EQ(reader.finishedframes(), FRAMECOUNT);
+  for (int k = 0; k < FRAMECOUNT; ++k) {
     screensnapshot s;
     ASSERT_TRUE(reader.framesnapshot(k, s)) << "frame " << k;
     EXPECT_TRUE(samescreen(s, seen[k])) << "frame " << k;
   }
-  EXPECT_FALSE(seen[0].pixels == seen[43].pixels) << "the frames differ, so the slots are each their own";
+  EXPECT_FALSE(seen[0].pixels == seen[FRAMECOUNT - 1].pixels) << "the frames differ, so the slots are each their own";
   fs::remove_all(dir);
 }
 
@@ -99,7 +99,7 @@ TEST(ScreenFileRun, CutShortUnderTheWriterTheRunGoesOnAndSaysSoOnce) {
   kill(p.pid, SIGCONT);
   const int status = testkit::waitprogram(p);
 
-  EXPECT_LT(framesbefore, 44) << "the file was cut while the run still drew";
+  EXPECT_LT(framesbefore, FRAMECOUNT) << "the file was cut while the run still drew";
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(recordedsums(dir));
   EXPECT_EQ(testkit::readtext(p.output),

@@ -264,7 +264,7 @@ TEST_F(ScreenFile, FrameEndScreensAreKeptOnePerFrame) {
   }
   screensnapshot none;
   EXPECT_FALSE(reader.framesnapshot(-1, none));
-  EXPECT_FALSE(reader.framesnapshot(44, none));
+  EXPECT_FALSE(reader.framesnapshot(FRAMECOUNT, none));
 
   // A new writer on the file: the old run's slots are not its frames, even
   // where a count says so.
@@ -422,8 +422,8 @@ TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFileOfThisFormat) {
       {"pixel offset", [](std::string& b) { b[13] ^= 1; }, "damaged"},
       {"width", [](std::string& b) { b[17] ^= 1; }, "damaged"},
       {"height", [](std::string& b) { b[21] ^= 1; }, "damaged"},
-      {"slot count", [](std::string& b) { b[820] = 45; }, "damaged"},
-      {"finished frames above 44", [](std::string& b) { b[808] = 45; }, "damaged"},
+      {"slot count", [](std::string& b) { b[820] = FRAMECOUNT + 1; }, "damaged"},
+      {"finished frames above the frame count", [](std::string& b) { b[808] = FRAMECOUNT + 1; }, "damaged"},
       {"palette red 64", [](std::string& b) { b[40 + 3 * 9] = 64; }, "damaged: palette entry 9"},
       {"palette blue 255", [](std::string& b) { b[40 + 3 * 255 + 2] = '\xff'; }, "damaged: palette entry 255"},
       {"one byte short", [](std::string& b) { b.pop_back(); }, "cut short"},

@@ -23,7 +23,7 @@ struct acceptedcase {
   bool keep;
   const char* gif = nullptr;
   int scale = 1;
-  framerange range{1, 44};
+  framerange range{1, FRAMECOUNT};
 };
 
 TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {

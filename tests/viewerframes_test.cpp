@@ -44,8 +44,8 @@ std::vector<framescreen> observedframes() {
 }
 
 void expectframes(const std::string& dir, const std::vector<framescreen>& seen) {
-  ASSERT_EQ(seen.size(), 44u);
-  for (int k = 0; k < 44; ++k) {
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(FRAMECOUNT));
+  for (int k = 0; k < FRAMECOUNT; ++k) {
     SCOPED_TRACE("frame " + std::to_string(k + 1));
     testkit::decodedpng png;
     ASSERT_TRUE(testkit::decodepng(dir + "/" + framepngname(k), png));
@@ -61,7 +61,7 @@ void expectframes(const std::string& dir, const std::vector<framescreen>& seen) 
     }
     EXPECT_TRUE(png.pixels == seen[k].pixels) << "pixels differ";
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 44) << "44 files and nothing else";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), FRAMECOUNT) << "a file a frame, no more";
 }
 
 TEST(ViewerFrames, TheRunsFrameEndScreensAsItsObserverSawThem) {

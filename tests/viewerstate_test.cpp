@@ -47,12 +47,12 @@ TEST(ViewerStepping, KeysMoveThroughTheFinishedFramesOnly) {
        "zoomqt-view: frame 1 of 44 at its end, drawing"},
       {"End is the live screen", drawingrun(5), {first, last}, -1, "zoomqt-view: frame 6 of 44, drawing"},
       {"nothing finished yet", drawingrun(0), {previous, first}, -1, "zoomqt-view: frame 1 of 44, drawing"},
-      {"ended: the final screen", endedrun(44, 0), {}, -1, "zoomqt-view: frame 44 of 44, ended with status 0"},
-      {"ended: back from the final", endedrun(44, 0), {previous}, 42,
+      {"ended: the final screen", endedrun(FRAMECOUNT, 0), {}, -1, "zoomqt-view: frame 44 of 44, ended with status 0"},
+      {"ended: back from the final", endedrun(FRAMECOUNT, 0), {previous}, FRAMECOUNT - 2,
        "zoomqt-view: frame 43 of 44 at its end, ended with status 0"},
-      {"ended: forward stops at the last", endedrun(44, 0), {previous, next, next}, 43,
+      {"ended: forward stops at the last", endedrun(FRAMECOUNT, 0), {previous, next, next}, FRAMECOUNT - 1,
        "zoomqt-view: frame 44 of 44 at its end, ended with status 0"},
-      {"ended: End is the last", endedrun(44, 0), {first, last}, 43,
+      {"ended: End is the last", endedrun(FRAMECOUNT, 0), {first, last}, FRAMECOUNT - 1,
        "zoomqt-view: frame 44 of 44 at its end, ended with status 0"},
       {"ended early", endedrun(3, 255), {}, -1, "zoomqt-view: frame 3 of 44, ended with status 255"},
       {"ended early, back", endedrun(3, 255), {previous}, 1,
@@ -87,7 +87,7 @@ TEST(ViewerPacing, SpacePausesAndResumesEnterGoesFullSpeed) {
   EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(3, FULL)), PAUSE);
   EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(3, PAUSE)), FULL);
   // A run that no longer draws is asked nothing.
-  EXPECT_EQ(s.requestfor(viewerkey::pause, endedrun(44, 0)), std::nullopt);
+  EXPECT_EQ(s.requestfor(viewerkey::pause, endedrun(FRAMECOUNT, 0)), std::nullopt);
   runview gone = drawingrun(7);
   gone.phase = runphase::writergone;
   EXPECT_EQ(s.requestfor(viewerkey::fullspeed, gone), std::nullopt);
@@ -126,7 +126,7 @@ TEST(ViewerTitle, SaysTheRunsStateAndTheFileWatched) {
        }(),
        "zoomqt-view: frame 1 of 44, starting"},
       {[] {
-         runview r = endedrun(44, 0);
+         runview r = endedrun(FRAMECOUNT, 0);
          r.exitstatus.reset();
          r.file = "s.bin";
          return r;

@@ -59,13 +59,13 @@ TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
   high.itercap = 1000;
   high.maxescape = 1000;
   EXPECT_EQ(escapecount(high, run.screen, CENTREREAL, CENTREIMAGINARY), 447 % 256);
-  for (int k = 0; k < 44; ++k) EXPECT_EQ(uniform[k], k >= 39) << "frame " << k;
-  for (int k = 39; k < 44; ++k) EXPECT_EQ(entries[k - 1], 36u) << "frame " << k;
+  for (int k = 0; k < FRAMECOUNT; ++k) EXPECT_EQ(uniform[k], k >= 39) << "frame " << k;
+  for (int k = 39; k < FRAMECOUNT; ++k) EXPECT_EQ(entries[k - 1], 36u) << "frame " << k;
   ASSERT_GE(stream.size(), 180u);
   EXPECT_TRUE(std::all_of(stream.end() - 180, stream.end(), [](unsigned char b) { return b == 0; }));
   EXPECT_TRUE(std::is_sorted(caps.begin(), caps.end()));
   EXPECT_GT(caps.back(), 447);
-  EXPECT_EQ(caps[38], caps[43]);
+  EXPECT_EQ(caps[38], caps[FRAMECOUNT - 1]);
 }
 
 // Every step of a frame tells its watcher, in the order it is drawn.
@@ -201,7 +201,6 @@ TEST_P(RunCannotWrite, StopsAtTheFirstFailureAndSaysWhy) {
 }
 
 constexpr long STREAMBYTES = 598377;  // the reference run's stream file
-constexpr long KEYFRAMEBYTES = 36864;
 constexpr long writesfor(long bytes) { return (bytes + static_cast<long>(OUTPUTBUFFER) - 1) / static_cast<long>(OUTPUTBUFFER); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       injected{"ZOOMQT.005", failpoint::call::write, writesfor(STREAMBYTES) - 1},
                       injected{"ZOOMQT.005", failpoint::call::close, 0},
                       injected{"ZOOMQT.007", failpoint::call::write, 0},
-                      injected{"ZOOMQT.007", failpoint::call::write, 21},
-                      injected{"ZOOMQT.007", failpoint::call::write, 42},
+                      injected{"ZOOMQT.007", failpoint::call::write, CODEDFRAMES / 2},
+                      injected{"ZOOMQT.007", failpoint::call::write, CODEDFRAMES - 1},
                       injected{"ZOOMQT.007", failpoint::call::close, 0}),
     [](const auto& info) {
       const failpoint::call c = info.param.what;

@@ -111,7 +111,7 @@ int legendmain(int argc, char** argv) {
   bool version = false;
   app.add_option("SCREENFILE", screenfile, "a screen file of a finished run (zoomqt-view --keep)")->required();
   app.add_option("OUT", out, "the PNG to write")->required();
-  app.add_option("--frame", frame, "the frame whose end screen is shown, 1 to 44")->check(CLI::Range(1, 44));
+  app.add_option("--frame", frame, "the frame whose end screen is shown, 1 to 44")->check(CLI::Range(1, FRAMECOUNT));
   app.add_flag("--version", version, "print the version and end");
   try {
     app.parse(argc, argv);

@@ -143,7 +143,7 @@ int exportscreenfile(const vieweroptions& o, interrupts& signals) {
   if (o.framesexported()) {
     screensnapshot s;
     for (;;) {
-      if (reader.finishedframes() >= VIEWFRAMES || reader.failed()) break;
+      if (reader.finishedframes() >= FRAMECOUNT || reader.failed()) break;
       if (reader.snapshot(s) && !writeralive(s)) break;
       if (const int sig = signals.pending()) return interruptedstatus(sig);
       std::this_thread::sleep_for(POLLTIME);

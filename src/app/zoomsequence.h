@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "app/zoomrun.h"
+#include "display/runcounts.h"
 
 namespace zoomqt {
 
 inline constexpr double CENTREREAL = -0.82226457050119;
 inline constexpr double CENTREIMAGINARY = 0.17599715464079;
 inline constexpr float STARTRADIUS = 2.5f;
-inline constexpr int FRAMECOUNT = 44;
 
 // The label of the frame being worked on, "01" to "44": second digit up by
 // one, carrying into the first after 9.

@@ -47,15 +47,8 @@ std::uint32_t dotsinframeareas(residualstate counts, const graphics& g) {
   return dots;
 }
 
-framepixels currentframe(const graphics& g) {
-  framepixels f;
-  for (std::int16_t y = 0; y < FRAMESIZE; ++y)
-    for (std::int16_t x = 0; x < FRAMESIZE; ++x) f[y * FRAMESIZE + x] = getpanepixel(g, x, y, CURRENTPANE);
-  return f;
-}
-
 void endframe(graphics& g, decodedrun& run) {
-  run.frames.push_back(currentframe(g));
+  run.frames.push_back(getpaneframe(g, CURRENTPANE));
   copypane(g, CURRENTPANE, PREVIOUSPANE);
   zoompane(g, CURRENTPANE, PREDICTIONPANE);
 }

@@ -12,7 +12,6 @@
 // enlargements would miss both.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,17 +21,10 @@
 
 namespace zoomqt {
 
-inline constexpr int RUNFRAMES = CODEDFRAMES + 1;
-
-// One frame's pixel values, row by row: pixel (x, y) at y * FRAMESIZE + x.
-using framepixels = std::array<std::uint8_t, FRAMESIZE * FRAMESIZE>;
-
-inline std::uint8_t framepixel(const framepixels& f, int x, int y) { return f[y * FRAMESIZE + x]; }
-
 struct decodedrun {
   std::optional<runproblem> problem;  // set: nothing else is
-  std::vector<framefigures> figures;  // 44
-  std::vector<framepixels> frames;    // 44
+  std::vector<framefigures> figures;  // FRAMECOUNT
+  std::vector<framepixels> frames;    // FRAMECOUNT
   // Per frame, the histogram dots its residual pass drew into the frame
   // areas of the current frame pane and the prediction pane.
   std::vector<std::uint32_t> framedots;

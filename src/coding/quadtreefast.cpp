@@ -44,7 +44,7 @@ class residualpyramid {
       const std::uint8_t* row = panerow(g, RESIDUALPANE, y);
       for (int x = 0; x < FRAMESIZE; ++x) values[y * FRAMESIZE + x] = row[x];
     }
-    for (int i = 0; i < FRAMESIZE * FRAMESIZE; ++i) nonzero[i] = values[i] != 0;
+    for (int i = 0; i < FRAMEPIXELS; ++i) nonzero[i] = values[i] != 0;
     for (int l = 1; l < LEVELS; ++l) {
       const int side = levelside(l), below = side * 2;
       const std::uint8_t* from = &nonzero[levelstart[l - 1]];
@@ -63,7 +63,7 @@ class residualpyramid {
   }
 
  private:
-  std::array<std::uint8_t, FRAMESIZE * FRAMESIZE> values{};
+  std::array<std::uint8_t, FRAMEPIXELS> values{};
   std::array<std::uint8_t, levelstart[LEVELS]> nonzero{};
 };
 

@@ -28,7 +28,7 @@ namespace zoomqt {
 
 namespace {
 
-using residualframe = std::array<std::uint8_t, FRAMESIZE * FRAMESIZE>;  // row by row
+using residualframe = std::array<std::uint8_t, FRAMEPIXELS>;  // row by row
 
 // residualpane's own order, without the pane calls' checks (the frame
 // areas lie inside the screen).

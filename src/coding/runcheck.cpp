@@ -67,8 +67,8 @@ checkresult checkrun(const runfiles& files) {
   }
   if (offset != files.stream.size()) {
     result.problem = runproblem{STREAMFILE, offset, -1, -1,
-                                "expected the end of the file after coded frame 43, found " +
-                                    std::to_string(files.stream.size() - offset) + " more bytes"};
+                                "expected the end of the file after coded frame " + std::to_string(CODEDFRAMES) +
+                                    ", found " + std::to_string(files.stream.size() - offset) + " more bytes"};
     return result;
   }
   result.figures = std::move(figures);

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "display/runcounts.h"
+
 namespace zoomqt {
 
-inline constexpr int CODEDFRAMES = 43;       // frames 1..43 in the stream file
 inline constexpr int BLOCKSPERFRAME = 36;
-inline constexpr std::size_t KEYFRAMEBYTES = 36864;
 inline constexpr std::size_t SIZEFILEBYTES = 2 * CODEDFRAMES;
 
 // The three files as bytes.
@@ -53,7 +53,7 @@ struct framefigures {
 
 struct checkresult {
   std::optional<runproblem> problem;
-  std::vector<framefigures> figures;  // all 44 frames when there is no problem
+  std::vector<framefigures> figures;  // all FRAMECOUNT frames when there is no problem
 };
 
 checkresult checkrun(const runfiles& files);

@@ -1,7 +1,16 @@
-// Pane copy and twofold enlargement, column by column as the system scans.
+// Pane copy and twofold enlargement, column by column as the system scans,
+// and the read-out of a pane's frame, which only reads and so may go row by
+// row, the order in which the frame is kept.
 #include "display/pane.h"
 
 namespace zoomqt {
+
+framepixels getpaneframe(const graphics& g, std::uint8_t pane) {
+  framepixels f;
+  for (std::int16_t y = 0; y < FRAMESIZE; ++y)
+    for (std::int16_t x = 0; x < FRAMESIZE; ++x) f[y * FRAMESIZE + x] = getpanepixel(g, x, y, pane);
+  return f;
+}
 
 void copypane(graphics& g, std::uint8_t src, std::uint8_t dst) {
   for (std::int16_t x = 0; x < FRAMESIZE; ++x)

@@ -11,15 +11,16 @@
 // Each pane's frame area is the 192 x 192 square at its top-left corner.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "display/graphics.h"
+#include "display/runcounts.h"
 
 namespace zoomqt {
 
 inline constexpr int PANEWIDTH = 320;
 inline constexpr int PANEHEIGHT = 240;
-inline constexpr int FRAMESIZE = 192;
 
 inline constexpr std::uint8_t CURRENTPANE = 0;
 inline constexpr std::uint8_t PREVIOUSPANE = 1;
@@ -43,6 +44,16 @@ inline std::uint8_t getpanepixel(const graphics& g, std::int16_t x, std::int16_t
   if (!inpane(x, y)) return 0;
   return getpixel(g, static_cast<std::int16_t>(paneoriginx(pane) + x), static_cast<std::int16_t>(paneoriginy(pane) + y));
 }
+
+// One frame's pixel values, row by row: pixel (x, y) at y * FRAMESIZE + x.
+using framepixels = std::array<std::uint8_t, FRAMEPIXELS>;
+
+inline std::uint8_t framepixel(const framepixels& f, int x, int y) { return f[y * FRAMESIZE + x]; }
+
+// The frame area of pane as it stands, read pixel by pixel with getpanepixel:
+// how a whole frame is taken off the screen, by the decoder for each frame it
+// rebuilds and by anything that captures a run's frames.
+framepixels getpaneframe(const graphics& g, std::uint8_t pane);
 
 // Copies src's frame area into dst's.
 void copypane(graphics& g, std::uint8_t src, std::uint8_t dst);

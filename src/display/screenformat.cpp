@@ -60,7 +60,7 @@ std::array<std::uint8_t, SCREENHEADERSIZE> encodeheader(const screenheader& h) {
   putle32(b + screenfield::finishedframes, h.finishedframes);
   putle32(b + screenfield::slotoffset, SCREENSLOTOFFSET);
   putle32(b + screenfield::slotsize, SCREENSLOTSIZE);
-  putle32(b + screenfield::slotcount, SCREENFRAMES);
+  putle32(b + screenfield::slotcount, FRAMECOUNT);
   putle64(b + screenfield::run, h.run);
   return bytes;
 }
@@ -82,7 +82,7 @@ bool decodeheader(const std::uint8_t* b, screenheader& h, std::string* why) {
   }
   if (getle32(b + screenfield::pixeloffset) != SCREENPIXELOFFSET || getle32(b + screenfield::width) != SCREENWIDTH ||
       getle32(b + screenfield::height) != SCREENHEIGHT || getle32(b + screenfield::slotoffset) != SCREENSLOTOFFSET ||
-      getle32(b + screenfield::slotsize) != SCREENSLOTSIZE || getle32(b + screenfield::slotcount) != SCREENFRAMES) {
+      getle32(b + screenfield::slotsize) != SCREENSLOTSIZE || getle32(b + screenfield::slotcount) != FRAMECOUNT) {
     *why = "damaged: the header's screen layout is not this format's";
     return false;
   }
@@ -92,8 +92,8 @@ bool decodeheader(const std::uint8_t* b, screenheader& h, std::string* why) {
   h.finishedframes = getle32(b + screenfield::finishedframes);
   h.run = getle64(b + screenfield::run);
   h.request = getle32(b + screenfield::request);
-  if (h.finishedframes > SCREENFRAMES) {
-    *why = "damaged: " + std::to_string(h.finishedframes) + " finished frames, at most 44";
+  if (h.finishedframes > FRAMECOUNT) {
+    *why = "damaged: " + std::to_string(h.finishedframes) + " finished frames, at most " + std::to_string(FRAMECOUNT);
     return false;
   }
   return decodepalette(b + screenfield::palette, h.palette.data(), why);

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "display/graphics.h"
+#include "display/runcounts.h"
 
 namespace zoomqt {
 
 inline constexpr char SCREENMAGIC[8] = {'Z', 'Q', 'S', 'C', 'R', 'E', 'E', 'N'};
 inline constexpr std::uint32_t SCREENVERSION = 2;
-inline constexpr int SCREENFRAMES = 44;  // frame-end screens kept, one per frame
 
 inline constexpr std::size_t SCREENPIXELCOUNT = std::size_t{SCREENWIDTH} * SCREENHEIGHT;
 inline constexpr std::size_t SCREENHEADERSIZE = 4096;
@@ -23,7 +23,7 @@ inline constexpr std::size_t SCREENPIXELOFFSET = SCREENHEADERSIZE;
 // (stamp and palette) and the pixels.
 inline constexpr std::size_t SCREENSLOTSIZE = SCREENHEADERSIZE + SCREENPIXELCOUNT;
 inline constexpr std::size_t SCREENSLOTOFFSET = SCREENPIXELOFFSET + SCREENPIXELCOUNT;
-inline constexpr std::size_t SCREENFILESIZE = SCREENSLOTOFFSET + SCREENFRAMES * SCREENSLOTSIZE;
+inline constexpr std::size_t SCREENFILESIZE = SCREENSLOTOFFSET + FRAMECOUNT * SCREENSLOTSIZE;
 
 // Where each header field lives.
 namespace screenfield {

@@ -107,7 +107,7 @@ int screenreader::finishedframes() const {
 
 bool screenreader::framesnapshot(int k, screensnapshot& out) const {
   screenheader h;
-  if (k < 0 || k >= SCREENFRAMES || !readheader(h) || k >= static_cast<int>(h.finishedframes)) return false;
+  if (k < 0 || k >= FRAMECOUNT || !readheader(h) || k >= static_cast<int>(h.finishedframes)) return false;
   const std::size_t slot = slotat(k);
   std::uint8_t stamp[8];
   std::uint8_t palettebytes[SCREENPALETTEBYTES];

@@ -79,7 +79,7 @@ class sharedscreen final : public screenstore, private drawwatcher {
   void progress(progresspoint where) override {
     unpublished = true;
     if (where == progresspoint::frameend) {
-      if (frames < SCREENFRAMES) publishframe(frames++);
+      if (frames < FRAMECOUNT) publishframe(frames++);
       publishlive();
     } else if (palettechanged || due()) {
       publishlive();

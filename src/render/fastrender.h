@@ -14,8 +14,6 @@
 
 namespace zoomqt {
 
-inline constexpr int FRAMEPIXELS = FRAMESIZE * FRAMESIZE;
-
 // Pixel (x, y) of the frame is entry x * FRAMESIZE + y: scan order.
 inline constexpr int pixelindex(int x, int y) { return x * FRAMESIZE + y; }
 

@@ -43,7 +43,7 @@ constexpr std::uintmax_t LARGESTINPUT = std::uintmax_t{64} << 20;
 
 // The decoder's frames as its exports number them; scaled 8 times a frame
 // is 1536 pixels square.
-const framenumbering FRAMENUMBERS{0, RUNFRAMES - 1, "frame indices 0..43", 8};
+const framenumbering FRAMENUMBERS{0, FRAMECOUNT - 1, "frame indices 0..43", 8};
 
 struct options {
   bool check = false, stats = false, json = false;
@@ -191,14 +191,14 @@ int comparemain(const std::string& firstdir, const std::string& seconddir, std::
   if (!second) return EXITINVALID;
   const std::optional<rundifference> d = comparefirstdifference(*first, *second);
   if (!d) {
-    std::fprintf(out, "%s and %s: all %d frames the same\n", firstdir.c_str(), seconddir.c_str(), RUNFRAMES);
+    std::fprintf(out, "%s and %s: all %d frames the same\n", firstdir.c_str(), seconddir.c_str(), FRAMECOUNT);
     return EXITSOUND;
   }
   std::fprintf(out,
                "%s and %s: frame %d is the first that differs, at pixel (%d, %d): %d against %d; "
                "%d of its %d pixels %s, and %d of %d frames\n",
                firstdir.c_str(), seconddir.c_str(), d->frame, d->x, d->y, d->first, d->second, d->pixels,
-               FRAMESIZE * FRAMESIZE, d->pixels == 1 ? "differs" : "differ", d->frames, RUNFRAMES);
+               FRAMEPIXELS, d->pixels == 1 ? "differs" : "differ", d->frames, FRAMECOUNT);
   return EXITINVALID;
 }
 
@@ -207,11 +207,12 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
   const bool keyok = !problem || problem->file != KEYFRAMEFILE;
   const bool sizesok = keyok && (!problem || problem->file != SIZEFILE || problem->frame >= 0);
   if (keyok) std::fprintf(out, "%s: %zu bytes, the key frame of 192 x 192: holds\n", KEYFRAMEFILE, files.keyframe.size());
-  if (sizesok) std::fprintf(out, "%s: %zu bytes, 43 frame lengths: holds\n", SIZEFILE, files.sizes.size());
+  if (sizesok)
+    std::fprintf(out, "%s: %zu bytes, %d frame lengths: holds\n", SIZEFILE, files.sizes.size(), CODEDFRAMES);
   if (problem) return;
   std::fprintf(out,
-               "%s: %zu bytes, 43 coded frames of 36 blocks each, every padding bit 0, nothing left over: holds\n",
-               STREAMFILE, files.stream.size());
+               "%s: %zu bytes, %d coded frames of %d blocks each, every padding bit 0, nothing left over: holds\n",
+               STREAMFILE, files.stream.size(), CODEDFRAMES, BLOCKSPERFRAME);
   std::fprintf(out, "%s: every entry equals its frame's length modulo 65536: holds\n", SIZEFILE);
 }
 
@@ -261,7 +262,7 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     std::fprintf(err, "%s\n", describe(*run.problem).c_str());
     return EXITINVALID;
   }
-  if (o.check) std::fprintf(out, "all %d frames rebuilt\n", RUNFRAMES);
+  if (o.check) std::fprintf(out, "all %d frames rebuilt\n", FRAMECOUNT);
   if (o.stats) std::fputs(statstable(run, files).c_str(), out);
   if (o.json) std::fputs(statsjson(run, files).c_str(), out);
   try {

@@ -16,7 +16,7 @@ std::string format(const char* pattern, Args... args) {
 
 }  // namespace
 
-double bitsperpixel(std::uint32_t codedbytes) { return codedbytes * 8.0 / (FRAMESIZE * FRAMESIZE); }
+double bitsperpixel(std::uint32_t codedbytes) { return codedbytes * 8.0 / (FRAMEPIXELS); }
 
 runtotals totalsof(const decodedrun& run, const runfiles& files) {
   runtotals t;
@@ -24,7 +24,7 @@ runtotals totalsof(const decodedrun& run, const runfiles& files) {
   t.keyframebytes = files.keyframe.size();
   t.sizebytes = files.sizes.size();
   t.filebytes = t.streambytes + t.keyframebytes + t.sizebytes;
-  t.rawbytes = run.frames.size() * FRAMESIZE * FRAMESIZE;
+  t.rawbytes = run.frames.size() * FRAMEPIXELS;
   for (std::size_t k = 1; k < run.figures.size(); ++k) t.nonzero += run.figures[k].nonzero;
   for (std::uint32_t d : run.framedots) t.framedots += d;
   t.ratio = t.filebytes == 0 ? 0.0 : static_cast<double>(t.rawbytes) / static_cast<double>(t.filebytes);
@@ -46,7 +46,7 @@ std::string statstable(const decodedrun& run, const runfiles& files) {
                 static_cast<unsigned long long>(t.nonzero), t.filebytes * 8.0 / static_cast<double>(t.rawbytes),
                 static_cast<unsigned long long>(t.framedots));
   out += format("raw frames: %zu x %d = %zu bytes; files: %zu + %zu + %zu = %zu bytes; compression ratio %.3f : 1\n",
-                run.frames.size(), FRAMESIZE * FRAMESIZE, t.rawbytes, t.streambytes, t.keyframebytes, t.sizebytes,
+                run.frames.size(), FRAMEPIXELS, t.rawbytes, t.streambytes, t.keyframebytes, t.sizebytes,
                 t.filebytes, t.ratio);
   return out;
 }

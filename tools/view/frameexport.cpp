@@ -61,7 +61,7 @@ bool writeframepngs(const screenreader& reader, const std::string& dir, const ex
     ++written;
   }
   if (finished < wanted.last) {
-    *why = shortof(finished, VIEWFRAMES) + "; " + std::to_string(written) + " written";
+    *why = shortof(finished, FRAMECOUNT) + "; " + std::to_string(written) + " written";
     return false;
   }
   return true;
@@ -72,7 +72,7 @@ bool writeframeanimations(const screenreader& reader, const std::string& gif, co
   const framerange wanted = settings.frames(SCREENNUMBERS);
   const int finished = reader.finishedframes();
   if (finished < wanted.last) {
-    *why = shortof(finished, VIEWFRAMES) + "; no " + (gif.empty() ? "video" : "GIF") + " written";
+    *why = shortof(finished, FRAMECOUNT) + "; no " + (gif.empty() ? "video" : "GIF") + " written";
     return false;
   }
   std::vector<colouredpicture> frames;

@@ -14,7 +14,7 @@ namespace zoomqt {
 
 // The frame-end screens as the viewer's exports number them; scaled 4 times
 // a screen is 4096 x 3072.
-inline const framenumbering SCREENNUMBERS{1, 44, "frame-end screens 1..44, numbered as --frames names them", 4};
+inline const framenumbering SCREENNUMBERS{1, FRAMECOUNT, "frame-end screens 1..44, numbered as --frames names them", 4};
 
 // The name of frame k's file (k from 0): "screen-01.png" for frame 0.
 std::string framepngname(int k);

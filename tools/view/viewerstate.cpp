@@ -16,7 +16,7 @@ bool drawing(const runview& run) { return run.phase == runphase::drawing; }
 // run the last one finished.
 int liveframe(const runview& run) {
   if (run.phase == runphase::ended) return std::max(run.finished - 1, 0);
-  return std::min(run.finished, VIEWFRAMES - 1);
+  return std::min(run.finished, FRAMECOUNT - 1);
 }
 
 std::string phasetext(const runview& run) {
@@ -77,7 +77,7 @@ std::string viewerstate::title(const runview& run) const {
     t += "no frame of 44 yet, waiting for " + run.file.value_or("the screen file");
     return t;
   }
-  t += "frame " + std::to_string(shownnumber(run)) + " of " + std::to_string(VIEWFRAMES);
+  t += "frame " + std::to_string(shownnumber(run)) + " of " + std::to_string(FRAMECOUNT);
   if (frame) t += " at its end";
   t += ", " + phasetext(run);
   if (run.file) t += " (" + *run.file + ")";

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace zoomqt {
+#include "display/runcounts.h"
 
-inline constexpr int VIEWFRAMES = 44;
+namespace zoomqt {
 
 enum class viewerkey { pause, fullspeed, previous, next, first, last };
 

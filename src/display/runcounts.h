@@ -1,0 +1,23 @@
+// The run's fixed counts: how many frames the zoom has, how large each is,
+// how many of them are coded, and how many bytes the key frame takes. Every
+// module and tool sizes its loops, files and screens by these names alone.
+//
+// They live in display because that is the module all others build on: it
+// includes nothing outside itself, and render, coding, app, the tools, the
+// test kit, the tests and the benchmarks all include it.
+#pragma once
+
+#include <cstddef>
+
+namespace zoomqt {
+
+inline constexpr int FRAMECOUNT = 44;  // frames 0..43 of the zoom
+inline constexpr int FRAMESIZE = 192;  // a frame is FRAMESIZE x FRAMESIZE pixels
+inline constexpr int FRAMEPIXELS = FRAMESIZE * FRAMESIZE;
+
+// Frame 0 goes whole into the key-frame file, one byte per pixel; frames
+// 1..FRAMECOUNT - 1 are coded into the stream file.
+inline constexpr int CODEDFRAMES = FRAMECOUNT - 1;
+inline constexpr std::size_t KEYFRAMEBYTES = FRAMEPIXELS;
+
+}  // namespace zoomqt
