@@ -1,6 +1,6 @@
 // The run's fixed counts: how many frames the zoom has, how large each is,
-// how many of them are coded, and how many bytes the key frame takes. Every
-// module and tool sizes its loops, files and screens by these names alone.
+// how many of them are coded, and how many bytes the key frame takes. Loops,
+// files and screens are sized by these names, never by the numbers.
 //
 // They live in display because that is the module all others build on: it
 // includes nothing outside itself, and render, coding, app, the tools, the

@@ -20,7 +20,8 @@ inline constexpr std::size_t SCREENPIXELCOUNT = std::size_t{SCREENWIDTH} * SCREE
 inline constexpr std::size_t SCREENHEADERSIZE = 4096;
 inline constexpr std::size_t SCREENPIXELOFFSET = SCREENHEADERSIZE;
 // A frame slot has the same shape as the live screen: a 4096-byte head
-// (stamp and palette) and the pixels.
+// (stamp and palette) and the pixels. The file keeps one slot per frame of
+// the run, FRAMECOUNT in all, after the live screen.
 inline constexpr std::size_t SCREENSLOTSIZE = SCREENHEADERSIZE + SCREENPIXELCOUNT;
 inline constexpr std::size_t SCREENSLOTOFFSET = SCREENPIXELOFFSET + SCREENPIXELCOUNT;
 inline constexpr std::size_t SCREENFILESIZE = SCREENSLOTOFFSET + FRAMECOUNT * SCREENSLOTSIZE;
