@@ -528,7 +528,7 @@ TEST(OrbitKernels, TheAvx2KernelGivesThePortableKernelsResults) {
     std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
   };
   std::int64_t escapes = 0, open = 0;
-  for (const int k : {0, 6, 13, 21, 30, 43}) {
+  for (const int k : {0, 6, 13, 21, 30, FRAMECOUNT - 1}) {
     const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
     std::vector<double> res(FRAMESIZE), ims(FRAMESIZE);
     frameaxes(CENTREREAL, CENTREIMAGINARY, r, res.data(), ims.data());
