@@ -100,15 +100,19 @@ void roundtask(void* context) {
   work.kernel(work.job);
 }
 
-void setround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume) {
-  work.job.queue = orbitqueue{list, count};
+// The round's queue: the pixels of the list or, without one, every pixel
+// that skip does not mark.
+void setround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume,
+              const std::uint8_t* skip = nullptr) {
+  work.job.queue = orbitqueue{list, count, skip};
   work.job.bound = bound;
   work.job.resume = resume;
 }
 
 // A round on every thread, this one included.
-void runround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume) {
-  setround(work, list, count, bound, resume);
+void runround(fastrender& work, const std::int32_t* list, std::size_t count, std::int32_t bound, bool resume,
+              const std::uint8_t* skip = nullptr) {
+  setround(work, list, count, bound, resume, skip);
   work.pool.run(roundtask, &work);
 }
 
@@ -201,7 +205,6 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
     // An ahead round for another view or cap is of no use: let it end.
     work.pool.join();
     frameaxes(a, b, r, work.res, work.ims);
-    std::fill(work.queued.begin(), work.queued.end(), std::uint8_t{0});
   }
   work.aheadbound = -1;
 
@@ -210,14 +213,18 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
   else
     std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
 
-  // The pixels the frame iterates that are not yet on their way go to a
-  // round of their own.
-  std::size_t late = 0;
-  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i)
-    if (!work.skipped[i] && !work.queued[i]) work.pending[late++] = i;
-  work.pool.join();
-  if (late != 0) runround(work, work.pending.data(), late, bound, false);
-  if (takeover) work.latepixels += static_cast<std::int64_t>(late);
+  if (takeover) {
+    // The pixels the frame iterates that the ahead round left out go to a
+    // round of their own.
+    std::size_t late = 0;
+    for (std::int32_t i = 0; i < FRAMEPIXELS; ++i)
+      if (!work.skipped[i] && work.aheadskipped[i]) work.pending[late++] = i;
+    work.pool.join();
+    if (late != 0) runround(work, work.pending.data(), late, bound, false);
+    work.latepixels += static_cast<std::int64_t>(late);
+  } else {
+    runround(work, nullptr, FRAMEPIXELS, bound, false, work.skipped.data());
+  }
 
   replayframe(state, g, work, pane);
 }
@@ -228,19 +235,14 @@ void renderahead(const renderstate& state, const graphics& g, fastrender& work, 
   work.pool.join();
   frameaxes(a, b, r, work.res, work.ims);
   if (skip)
-    speculativeskipmask(g, work.skipped.data());
+    speculativeskipmask(g, work.aheadskipped.data());
   else
-    std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
-  std::size_t count = 0;
-  for (std::int32_t i = 0; i < FRAMEPIXELS; ++i) {
-    work.queued[i] = !work.skipped[i];
-    if (work.queued[i]) work.ahead[count++] = i;
-  }
+    std::fill(work.aheadskipped.begin(), work.aheadskipped.end(), std::uint8_t{0});
   work.aheada = a;
   work.aheadb = b;
   work.aheadr = r;
   work.aheadbound = orbitbound(state.itercap);
-  setround(work, work.ahead.data(), count, work.aheadbound, false);
+  setround(work, nullptr, FRAMEPIXELS, work.aheadbound, false, work.aheadskipped.data());
   work.pool.start(roundtask, &work);
 }
 
