@@ -55,8 +55,8 @@ TEST_P(ThreadPoolSizes, EveryThreadRunsEveryTaskOnceAndSeesItsInput) {
   EXPECT_EQ(r.calls.load(), ROUNDS * threads);
 }
 
-// 1: no workers; 2, 3: the owner's own two; 4, 8, 15, 16: the tree two and
-// three levels deep, full and not.
+// 1: no workers; 2, 3: those the owner wakes; 4, 8: the second level in
+// part; 15: two levels, full; 16: a third level.
 INSTANTIATE_TEST_SUITE_P(CrewSizes, ThreadPoolSizes, ::testing::Values(1, 2, 3, 4, 8, 15, 16));
 
 TEST(ThreadPool, ATaskStartedAndNeverJoinedIsFinishedByTheWorkers) {

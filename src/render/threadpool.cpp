@@ -8,6 +8,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -38,7 +39,9 @@ threadpool::~threadpool() {
 
 void threadpool::wakechildren(int k, std::uint32_t generation) {
   const int n = static_cast<int>(slots_.size());
-  for (int child = FANOUT * (k + 1); child < FANOUT * (k + 2) && child < n; ++child) {
+  const int first = k < 0 ? 0 : OWNERFANOUT + k * WORKERFANOUT;
+  const int last = std::min(n, k < 0 ? OWNERFANOUT : first + WORKERFANOUT);
+  for (int child = first; child < last; ++child) {
     wakeslot& slot = *slots_[static_cast<std::size_t>(child)];
     {
       const std::lock_guard<std::mutex> held(slot.lock);

@@ -12,11 +12,13 @@
 // stop for ever.)
 //
 // The wake-up is passed on down a tree: the owner wakes two workers, and
-// each woken worker wakes two more before it starts on the task. Waking a
-// sleeping thread costs the waker a system call and, on another core, an
-// interrupt to it (some 7 microseconds each, measured, in a virtual machine);
-// so the owner pays for two, not for every worker, and goes on with its own
-// work sooner.
+// each woken worker wakes up to six more before it starts on the task.
+// Waking a sleeping thread costs the waker a system call and, on another
+// core, an interrupt to it (some 7 microseconds each in a profile on a
+// virtual machine), so the owner pays for two, not for every worker, and
+// goes on with its own work sooner; six a worker keeps the tree two levels
+// deep for 14 workers, since each level adds a wake-up's latency before the
+// last workers start.
 #pragma once
 
 #include <atomic>
@@ -80,8 +82,10 @@ class threadpool {
     std::condition_variable told;
     std::uint32_t generation = 0;
   };
-  // The workers woken by worker k (the owner is k = -1), and how many.
-  static constexpr int FANOUT = 2;
+  // The owner wakes the first OWNERFANOUT workers; worker k wakes the next
+  // WORKERFANOUT after those the workers before it wake.
+  static constexpr int OWNERFANOUT = 2, WORKERFANOUT = 6;
+  // The workers woken by worker k (the owner is k = -1).
   void wakechildren(int k, std::uint32_t generation);
   void work(int k);
 
