@@ -42,7 +42,9 @@
 #include "render/fastrender.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "render/escapetime.h"
 #include "render/fpenvironment.h"
@@ -52,23 +54,65 @@ namespace zoomqt {
 
 namespace {
 
-// nonzero[v][u]: a non-zero prediction value at pane point (u - 2, v - 2),
+// nonzero[v][u]: 1 for a non-zero prediction value at pane point (u - 2, v - 2), else 0,
 // row by row as the screen holds it.
 constexpr int SPAN = FRAMESIZE + 4;
 using nonzerogrid = std::uint8_t[SPAN][SPAN];
 
+// 8 x 8 bytes transposed in place: row i's word holds element (i, j) in
+// byte j (bits 8j up) on entry, element (j, i) on return. Three rounds of
+// swaps, of single bytes, then pairs, then fours, across the diagonal.
+void transpose8x8(std::uint64_t (&rows)[8]) {
+  for (int i = 0; i < 8; i += 2) {
+    const std::uint64_t t = ((rows[i] >> 8) ^ rows[i + 1]) & 0x00FF00FF00FF00FFu;
+    rows[i + 1] ^= t;
+    rows[i] ^= t << 8;
+  }
+  for (int i : {0, 1, 4, 5}) {
+    const std::uint64_t t = ((rows[i] >> 16) ^ rows[i + 2]) & 0x0000FFFF0000FFFFu;
+    rows[i + 2] ^= t;
+    rows[i] ^= t << 16;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t t = ((rows[i] >> 32) ^ rows[i + 4]) & 0x00000000FFFFFFFFu;
+    rows[i + 4] ^= t;
+    rows[i] ^= t << 32;
+  }
+}
+
+// A frame's worth of bytes transposed: to[j * tostride + i] is
+// from[i * fromstride + j] for i and j below FRAMESIZE. In tiles of 8 x 8 as
+// whole words where a word's bytes lie in order of address
+// (little-endian); otherwise a byte at a time. (A byte at a time, the
+// compiler gathered sixteen bytes into a vector by shifts and stalled
+// loading it back, or stalled on the byte stores.)
+void transposeframe(const std::uint8_t* from, int fromstride, std::uint8_t* to, int tostride) {
+  static_assert(FRAMESIZE % 8 == 0);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (int i0 = 0; i0 < FRAMESIZE; i0 += 8)
+      for (int j0 = 0; j0 < FRAMESIZE; j0 += 8) {
+        std::uint64_t rows[8];
+        for (int i = 0; i < 8; ++i) std::memcpy(&rows[i], from + (i0 + i) * fromstride + j0, 8);
+        transpose8x8(rows);
+        for (int j = 0; j < 8; ++j) std::memcpy(to + (j0 + j) * tostride + i0, &rows[j], 8);
+      }
+  } else {
+    for (int j = 0; j < FRAMESIZE; ++j)
+      for (int i = 0; i < FRAMESIZE; ++i) to[j * tostride + i] = from[i * fromstride + j];
+  }
+}
+
 // The separable 5 x 5 test: along each row, then down the columns, both
-// over whole rows; then into scan order.
+// over whole rows, giving 1 where the window is all 0; then into scan order.
 void skipmaskfrom(const nonzerogrid& nonzero, std::uint8_t* skipped) {
-  std::uint8_t across[SPAN][FRAMESIZE], window[FRAMESIZE][FRAMESIZE];
+  std::uint8_t across[SPAN][FRAMESIZE], window[FRAMESIZE][FRAMESIZE];  // window: the skip, row by row
   for (int v = 0; v < SPAN; ++v)
     for (int x = 0; x < FRAMESIZE; ++x)
       across[v][x] = nonzero[v][x] | nonzero[v][x + 1] | nonzero[v][x + 2] | nonzero[v][x + 3] | nonzero[v][x + 4];
   for (int y = 0; y < FRAMESIZE; ++y)
     for (int x = 0; x < FRAMESIZE; ++x)
-      window[y][x] = across[y][x] | across[y + 1][x] | across[y + 2][x] | across[y + 3][x] | across[y + 4][x];
-  for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y) skipped[pixelindex(x, y)] = window[y][x] == 0;
+      window[y][x] = 1 ^ (across[y][x] | across[y + 1][x] | across[y + 2][x] | across[y + 3][x] | across[y + 4][x]);
+  transposeframe(&window[0][0], FRAMESIZE, skipped, FRAMESIZE);
 }
 
 // The prediction pane's points the skip reads, straight from the screen:
@@ -142,21 +186,30 @@ std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, st
 // answers it at the pixel's turn, put into the frame area, a progress point
 // after each column. The frame area goes straight to the screen, as
 // putpanepixel puts it, where all of it lies on the screen (panes 0 to 5).
+// With nobody watching the progress points, and so nobody who sees the
+// screen before the frame's end, the colours are first kept in scan order
+// and the frame goes to the screen at the end, a row at a time: going down
+// a column, each of its 192 stores lands in one of the same 4 sets of the
+// level-1 cache, since the screen's rows are 1,024 bytes apart.
 void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
   if (!g.open) graphicsnotinitialized();
   const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
   std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
+  const bool keep = direct && g.watcher == nullptr;
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
       const std::int32_t i = pixelindex(x, y);
       const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
-      if (direct)
+      if (keep)
+        work.colours[static_cast<std::size_t>(i)] = colour;
+      else if (direct)
         area[y * SCREENWIDTH + x] = colour;
       else
         putpanepixel(g, x, y, colour, pane);
     }
     drawprogress(g, progresspoint::rendercolumn);
   }
+  if (keep) transposeframe(work.colours.data(), FRAMESIZE, area, SCREENWIDTH);
 }
 
 }  // namespace
@@ -216,9 +269,17 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
   if (takeover) {
     // The pixels the frame iterates that the ahead round left out go to a
     // round of their own.
+    // Usually there are none: eight pixels at a time, both masks 0 or 1 a byte.
     std::size_t late = 0;
-    for (std::int32_t i = 0; i < FRAMEPIXELS; ++i)
-      if (!work.skipped[i] && work.aheadskipped[i]) work.pending[late++] = i;
+    static_assert(FRAMEPIXELS % 8 == 0);
+    for (std::int32_t i0 = 0; i0 < FRAMEPIXELS; i0 += 8) {
+      std::uint64_t skip, leftout;
+      std::memcpy(&skip, &work.skipped[static_cast<std::size_t>(i0)], 8);
+      std::memcpy(&leftout, &work.aheadskipped[static_cast<std::size_t>(i0)], 8);
+      if ((~skip & leftout) == 0) continue;
+      for (std::int32_t i = i0; i < i0 + 8; ++i)
+        if (!work.skipped[i] && work.aheadskipped[i]) work.pending[late++] = i;
+    }
     work.pool.join();
     if (late != 0) runround(work, work.pending.data(), late, bound, false);
     work.latepixels += static_cast<std::int64_t>(late);
