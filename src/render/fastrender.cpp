@@ -62,7 +62,7 @@ using nonzerogrid = std::uint8_t[SPAN][SPAN];
 // 8 x 8 bytes transposed in place: row i's word holds element (i, j) in
 // byte j (bits 8j up) on entry, element (j, i) on return. Three rounds of
 // swaps, of single bytes, then pairs, then fours, across the diagonal.
-void transpose8x8(std::uint64_t (&rows)[8]) {
+[[gnu::always_inline]] inline void transpose8x8(std::uint64_t (&rows)[8]) {
   for (int i = 0; i < 8; i += 2) {
     const std::uint64_t t = ((rows[i] >> 8) ^ rows[i + 1]) & 0x00FF00FF00FF00FFu;
     rows[i + 1] ^= t;
@@ -182,30 +182,65 @@ std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, st
   return static_cast<std::uint8_t>(n);
 }
 
+// The colours of pixels from to from + count - 1 while the cap and the
+// maximum stay as they are, where that is known: none of them skipped or
+// not skipped is an escape that raises the cap, nor an orbit still open
+// below the cap (replayedcount's two cases that change the state); then
+// each colour is the count of an escape below the cap, else 0, which is
+// replayedcount's answer. Answers false, leaving colours undefined, where
+// one of them is such a case. Written for the compiler to do a lane a pixel.
+template <int COUNT>
+bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t from, std::uint8_t* colours) {
+  const std::int32_t cap = state.itercap, most = state.maxescape;
+  const orbitresult* results = work.results.data() + from;
+  const std::uint8_t* skipped = work.skipped.data() + from;
+  std::uint32_t changes = 0;
+  for (int k = 0; k < COUNT; ++k) {
+    const orbitresult r = results[k];
+    const std::int32_t n = resultcount(r);
+    const std::uint32_t counted = skipped[k] == 0 ? 1u : 0u;
+    const std::uint32_t escaped = resultstate(r) == orbitstate::escaped ? counted : 0u;
+    const std::uint32_t open = resultstate(r) == orbitstate::open ? counted : 0u;
+    const std::uint32_t below = n < cap ? escaped : 0u;
+    changes |= (n > most ? below : 0u) | (n < cap - 1 ? open : 0u);
+    colours[k] = below != 0 ? static_cast<std::uint8_t>(n) : std::uint8_t{0};
+  }
+  return changes == 0;
+}
+
 // renderframe's scan over the results: each pixel's colour as escapecount
 // answers it at the pixel's turn, put into the frame area, a progress point
-// after each column. The frame area goes straight to the screen, as
-// putpanepixel puts it, where all of it lies on the screen (panes 0 to 5).
-// With nobody watching the progress points, and so nobody who sees the
-// screen before the frame's end, the colours are first kept in scan order
-// and the frame goes to the screen at the end, a row at a time: going down
-// a column, each of its 192 stores lands in one of the same 4 sets of the
+// after each column. A column's colours are formed first, in runs of 16
+// pixels that leave the cap as it is, each other run a pixel at a time in
+// replayedcount's literal form; then the column goes to the screen. The
+// frame area goes straight to the screen, as putpanepixel puts it, where all
+// of it lies on the screen (panes 0 to 5). With nobody watching the
+// progress points, and so nobody who sees the screen before the frame's
+// end, the frame goes there only at the end, a row at a time: going down a
+// column, each of its 192 stores lands in one of the same 4 sets of the
 // level-1 cache, since the screen's rows are 1,024 bytes apart.
 void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
   if (!g.open) graphicsnotinitialized();
   const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
   std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
   const bool keep = direct && g.watcher == nullptr;
+  constexpr int RUN = 16;
+  static_assert(FRAMESIZE % RUN == 0);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
-    for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
-      const std::int32_t i = pixelindex(x, y);
-      const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
-      if (keep)
-        work.colours[static_cast<std::size_t>(i)] = colour;
-      else if (direct)
-        area[y * SCREENWIDTH + x] = colour;
-      else
-        putpanepixel(g, x, y, colour, pane);
+    std::uint8_t* column = work.colours.data() + pixelindex(x, 0);
+    for (std::int32_t y0 = 0; y0 < FRAMESIZE; y0 += RUN) {
+      const std::int32_t from = pixelindex(x, 0) + y0;
+      if (plaincolours<RUN>(state, work, from, column + y0)) continue;
+      for (std::int32_t i = from; i < from + RUN; ++i)
+        column[i - pixelindex(x, 0)] = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+    }
+    if (!keep) {
+      for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
+        if (direct)
+          area[y * SCREENWIDTH + x] = column[y];
+        else
+          putpanepixel(g, x, y, column[y], pane);
+      }
     }
     drawprogress(g, progresspoint::rendercolumn);
   }
