@@ -162,9 +162,12 @@ void runround(fastrender& work, const std::int32_t* list, std::size_t count, std
 
 // The orbits still open from pixel from on, iterated to the bound for cap.
 void iteratefurther(fastrender& work, std::int32_t from, std::int16_t cap) {
+  // Without a branch a pixel: which orbits are still open follows no pattern.
   std::size_t count = 0;
-  for (std::int32_t i = from; i < FRAMEPIXELS; ++i)
-    if (!work.skipped[i] && resultstate(work.results[i]) == orbitstate::open) work.pending[count++] = i;
+  for (std::int32_t i = from; i < FRAMEPIXELS; ++i) {
+    work.pending[count] = i;
+    count += work.skipped[i] == 0 && resultstate(work.results[i]) == orbitstate::open ? 1 : 0;
+  }
   runround(work, work.pending.data(), count, orbitbound(cap), true);
   ++work.extensions;
 }
