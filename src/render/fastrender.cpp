@@ -118,7 +118,8 @@ void skipmaskfrom(const nonzerogrid& nonzero, std::uint8_t* skipped) {
 // The prediction pane's points the skip reads, straight from the screen:
 // pane x and y from -2 to 193, of which those below 0 lie outside the pane
 // area and read 0, as getpanepixel reads them; the rest lie inside the pane
-// area and on the screen. frame gives those of the frame area.
+// area and on the screen. frame(pane, y, row) puts those of row y of the
+// frame area into row[0..FRAMESIZE - 1]; the rows before it are in place.
 static_assert(FRAMESIZE + 2 <= PANEWIDTH && FRAMESIZE + 2 <= PANEHEIGHT);
 static_assert(paneoriginx(PREDICTIONPANE) + PANEWIDTH <= SCREENWIDTH &&
               paneoriginy(PREDICTIONPANE) + PANEHEIGHT <= SCREENHEIGHT);
@@ -133,7 +134,7 @@ void readprediction(const graphics& g, nonzerogrid& nonzero, inframe&& frame) {
     const std::uint8_t* screen = pane + y * SCREENWIDTH;
     row[0] = row[1] = 0;
     const int framewidth = y < FRAMESIZE ? FRAMESIZE : 0;
-    for (int x = 0; x < framewidth; ++x) row[x + 2] = frame(pane, x, y);
+    if (framewidth != 0) frame(pane, y, row + 2);
     for (int x = framewidth; x < SPAN - 2; ++x) row[x + 2] = screen[x] != 0;
   }
 }
@@ -258,7 +259,9 @@ fastrender::fastrender() : pool(runthreadcount()) {
 
 void interiorskipmask(const graphics& g, std::uint8_t* skipped) {
   nonzerogrid nonzero;
-  readprediction(g, nonzero, [](const std::uint8_t* pane, int x, int y) { return pane[y * SCREENWIDTH + x] != 0; });
+  readprediction(g, nonzero, [](const std::uint8_t* pane, int y, std::uint8_t* row) {
+    for (int x = 0; x < FRAMESIZE; ++x) row[x] = pane[y * SCREENWIDTH + x] != 0;
+  });
   skipmaskfrom(nonzero, skipped);
 }
 
@@ -267,8 +270,14 @@ void speculativeskipmask(const graphics& g, std::uint8_t* skipped) {
   constexpr int FROM = FRAMESIZE / 4;
   const std::uint8_t* frame = g.pixels + paneoriginy(CURRENTPANE) * SCREENWIDTH + paneoriginx(CURRENTPANE);
   nonzerogrid nonzero;
-  readprediction(g, nonzero, [frame](const std::uint8_t*, int x, int y) {
-    return frame[(FROM + y / 2) * SCREENWIDTH + FROM + x / 2] != 0;
+  // Each row twice, each pixel twice along it.
+  readprediction(g, nonzero, [frame](const std::uint8_t*, int y, std::uint8_t* row) {
+    if (y % 2 == 1) {
+      std::memcpy(row, row - SPAN, FRAMESIZE);
+      return;
+    }
+    const std::uint8_t* from = frame + (FROM + y / 2) * SCREENWIDTH + FROM;
+    for (int x = 0; x < FRAMESIZE / 2; ++x) row[2 * x] = row[2 * x + 1] = from[x] != 0;
   });
   skipmaskfrom(nonzero, skipped);
 }
