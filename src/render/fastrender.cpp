@@ -214,41 +214,48 @@ bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t
 
 // renderframe's scan over the results: each pixel's colour as escapecount
 // answers it at the pixel's turn, put into the frame area, a progress point
-// after each column. A column's colours are formed first, in runs of 16
-// pixels that leave the cap as it is, each other run a pixel at a time in
-// replayedcount's literal form; then the column goes to the screen. The
-// frame area goes straight to the screen, as putpanepixel puts it, where all
-// of it lies on the screen (panes 0 to 5). With nobody watching the
-// progress points, and so nobody who sees the screen before the frame's
-// end, the frame goes there only at the end, a row at a time: going down a
-// column, each of its 192 stores lands in one of the same 4 sets of the
-// level-1 cache, since the screen's rows are 1,024 bytes apart.
-void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
-  if (!g.open) graphicsnotinitialized();
+// after each column, every write in renderframe's order. The frame area goes
+// straight to the screen, as putpanepixel puts it, where all of it lies on
+// the screen (panes 0 to 5).
+void replayinorder(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
   const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
   std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
-  const bool keep = direct && g.watcher == nullptr;
-  constexpr int RUN = 16;
-  static_assert(FRAMESIZE % RUN == 0);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
-    std::uint8_t* column = work.colours.data() + pixelindex(x, 0);
-    for (std::int32_t y0 = 0; y0 < FRAMESIZE; y0 += RUN) {
-      const std::int32_t from = pixelindex(x, 0) + y0;
-      if (plaincolours<RUN>(state, work, from, column + y0)) continue;
-      for (std::int32_t i = from; i < from + RUN; ++i)
-        column[i - pixelindex(x, 0)] = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
-    }
-    if (!keep) {
-      for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
-        if (direct)
-          area[y * SCREENWIDTH + x] = column[y];
-        else
-          putpanepixel(g, x, y, column[y], pane);
-      }
+    for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
+      const std::int32_t i = pixelindex(x, y);
+      const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+      if (direct)
+        area[y * SCREENWIDTH + x] = colour;
+      else
+        putpanepixel(g, x, y, colour, pane);
     }
     drawprogress(g, progresspoint::rendercolumn);
   }
-  if (keep) transposeframe(work.colours.data(), FRAMESIZE, area, SCREENWIDTH);
+}
+
+// The same frame, cap and marker points where nobody watches the progress
+// points, and so nobody sees the screen before the frame's end: the
+// colours are formed in scan order first, in runs of 16 pixels that leave
+// the cap as it is, each other run a pixel at a time in replayedcount's
+// literal form, and the frame goes to the screen at the end, a row at a
+// time. (Going down a column, each of its 192 stores lands in one of the
+// same 4 sets of the level-1 cache, since the screen's rows are 1,024
+// bytes apart.) With a watcher, or a pane not wholly on the screen, the
+// replay is replayinorder.
+void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
+  if (!g.open) graphicsnotinitialized();
+  const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
+  if (g.watcher != nullptr || !direct) return replayinorder(state, g, work, pane);
+  constexpr int RUN = 16;
+  static_assert(FRAMESIZE % RUN == 0);
+  std::uint8_t* colours = work.colours.data();
+  for (std::int32_t from = 0; from < FRAMEPIXELS; from += RUN) {
+    if (plaincolours<RUN>(state, work, from, colours + from)) continue;
+    for (std::int32_t i = from; i < from + RUN; ++i) colours[i] = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+  }
+  // No watcher: the progress points after each column tell nobody.
+  std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
+  transposeframe(colours, FRAMESIZE, area, SCREENWIDTH);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct fastrender {
   // workers while the frame's own mask is formed in skipped.
   std::vector<std::uint8_t> aheadskipped = std::vector<std::uint8_t>(FRAMEPIXELS);
   std::vector<std::int32_t> pending = std::vector<std::int32_t>(FRAMEPIXELS);  // the list of a later round
-  std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(FRAMEPIXELS);  // the frame being drawn, scan order
+  std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(FRAMEPIXELS);  // the frame, scan order, unwatched
   // The view and first bound the ahead round was started for.
   double aheada = 0, aheadb = 0, aheadr = 0;
   std::int32_t aheadbound = -1;
