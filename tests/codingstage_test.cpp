@@ -4,7 +4,7 @@
 #include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {

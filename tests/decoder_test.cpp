@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 #include "coding/decoder.h"
-#include "syntheticruns.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {

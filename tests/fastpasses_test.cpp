@@ -15,10 +15,11 @@
 #include "coding/quadtree.h"
 #include "display/pane.h"
 #include "render/repair.h"
-#include "memoryfilesystem.h"
-#include "openscreen.h"
-#include "renderedscreens.h"
-#include "syntheticruns.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/openscreen.h"
+#include "testkit/panefixture.h"
+#include "testkit/renderedscreens.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {
@@ -163,22 +164,20 @@ void codebothways(const codingcase& c) {
   }
 }
 
-void put(graphics& g, int x, int y, int v, std::uint8_t pane) {
-  putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint8_t>(v), pane);
-}
+using testkit::putpoint;
 
 // Residual D at pane point (x, y): prediction 7, actual 7 + D.
 void residualat(graphics& g, int x, int y, int d) {
-  put(g, x, y, 7, PREDICTIONPANE);
-  put(g, x, y, 7 + d, CURRENTPANE);
+  putpoint(g, x, y, 7, PREDICTIONPANE);
+  putpoint(g, x, y, 7 + d, CURRENTPANE);
 }
 
 void flatpanes(graphics& g) {
   for (int x = 0; x < FRAMESIZE; ++x)
     for (int y = 0; y < FRAMESIZE; ++y) {
-      put(g, x, y, 7, CURRENTPANE);
-      put(g, x, y, 7, PREDICTIONPANE);
-      put(g, x, y, 123, RESIDUALPANE);  // stale
+      putpoint(g, x, y, 7, CURRENTPANE);
+      putpoint(g, x, y, 7, PREDICTIONPANE);
+      putpoint(g, x, y, 123, RESIDUALPANE);  // stale
     }
 }
 
@@ -236,8 +235,8 @@ TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
          for (int x = 0; x < FRAMESIZE; ++x)
            for (int y = 0; y < FRAMESIZE; ++y) {
              const std::uint32_t n = pixelnoise(7, x, y);
-             put(g, x, y, static_cast<int>(n & 255), CURRENTPANE);
-             put(g, x, y, (n & 0x300) == 0 ? static_cast<int>(n & 255) : static_cast<int>((n >> 8) & 255),
+             putpoint(g, x, y, static_cast<int>(n & 255), CURRENTPANE);
+             putpoint(g, x, y, (n & 0x300) == 0 ? static_cast<int>(n & 255) : static_cast<int>((n >> 8) & 255),
                  PREDICTIONPANE);
            }
          for (int d = 0; d < 256; ++d) r.histogram[d] = static_cast<std::uint16_t>(pixelnoise(8, d, 0) % 20000);
@@ -252,12 +251,12 @@ TEST(FastPasses, QuadtreeEdges) {
       {"every pixel a 13-bit code",
        [](graphics& g, residualstate&, bitwriter&) {
          for (int x = 0; x < FRAMESIZE; ++x)
-           for (int y = 0; y < FRAMESIZE; ++y) put(g, x, y, 10 + (x * 192 + y) % 238, CURRENTPANE);
+           for (int y = 0; y < FRAMESIZE; ++y) putpoint(g, x, y, 10 + (x * 192 + y) % 238, CURRENTPANE);
        }},
       {"every leaf value",
        [](graphics& g, residualstate&, bitwriter&) {
          for (int x = 0; x < FRAMESIZE; ++x)
-           for (int y = 0; y < FRAMESIZE; ++y) put(g, x, y, (x + 3 * y) % 256, CURRENTPANE);
+           for (int y = 0; y < FRAMESIZE; ++y) putpoint(g, x, y, (x + 3 * y) % 256, CURRENTPANE);
        }},
       {"pending bits from before",
        [](graphics& g, residualstate&, bitwriter& w) {
@@ -284,7 +283,7 @@ TEST(FastPasses, ASinglePixelAtEveryPointOfABlock) {
     for (side* one : {&literal, &fast})
       for (int b = 0; b < BLOCKS && first + b < POINTS; ++b) {
         const int at = first + b;
-        put(one->g, b % 6 * BLOCKSIZE + at / BLOCKSIZE, b / 6 * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
+        putpoint(one->g, b % 6 * BLOCKSIZE + at / BLOCKSIZE, b / 6 * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
       }
     codeframe(literal.coding.writer, literal.g, literal.coding.stream);
     codeframefast(fast.coding.writer, fast.g, fast.coding.stream);
@@ -348,7 +347,7 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
           ++dotsinframes;
         for (side* one : {&literal, &fast})
           for (int x = 0; x < FRAMESIZE; ++x)
-            for (int y = 0; y < FRAMESIZE; ++y) put(one->g, x, y, pixel(k, x, y), CURRENTPANE);
+            for (int y = 0; y < FRAMESIZE; ++y) putpoint(one->g, x, y, pixel(k, x, y), CURRENTPANE);
         if (k == 0) {
           keyframeliteral(literal);
           keyframefast(fast);

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/setupscreen.h"
-#include "openscreen.h"
+#include "testkit/openscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
 #include "render/repair.h"

@@ -2,24 +2,21 @@
 // program starts in: the library's entry points compute in the model's
 // environment, on every thread, and give the caller's back on return.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cfenv>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "memoryfilesystem.h"
 #include "render/fpenvironment.h"
-#include "support/fpperturb.h"
-#include "support/recordedsums.h"
-#include "support/tempdir.h"
+#include "testkit/fpperturb.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/recordedsums.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -120,30 +117,25 @@ INSTANTIATE_TEST_SUITE_P(Environments, PerturbedWholeRun, ::testing::ValuesIn(te
 
 // The built program started in a perturbed environment: a library preloaded
 // into it changes the environment before main.
-int runpreloaded(const std::filesystem::path& dir, const std::string& environment) {
-  const std::string command = "cd '" + dir.string() + "' && ZOOMQT_TEST_FPENV=" + environment + " LD_PRELOAD='" +
-                              ZOOMQT_PERTURB_LIBRARY + "' '" + ZOOMQT_PROGRAM + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-std::vector<unsigned char> readfile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+int runpreloaded(const testkit::tempdir& dir, const std::string& environment) {
+  testkit::programsetup setup;
+  setup.set = {{"ZOOMQT_TEST_FPENV", environment}, {"LD_PRELOAD", ZOOMQT_PERTURB_LIBRARY}};
+  setup.output = "/dev/null";
+  return testkit::runprogram(ZOOMQT_PROGRAM, {}, dir.str(), setup);
 }
 
 TEST(PreloadedWholeRun, ThePreloadedLibraryRunsBeforeMain) {
   // It ends the program with 99 before main on a name it does not know.
   testkit::tempdir dir;
-  EXPECT_EQ(runpreloaded(dir.path(), "nosuchenvironment"), 99);
+  EXPECT_EQ(runpreloaded(dir, "nosuchenvironment"), 99);
 }
 
 class PreloadedWholeRun : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(PreloadedWholeRun, TheProgramWritesTheRecordedFiles) {
   testkit::tempdir dir;
-  ASSERT_EQ(runpreloaded(dir.path(), std::string(GetParam())), 0);
-  for (const auto& [name, sum] : testkit::recordedsums()) EXPECT_EQ(testkit::sha256(readfile(dir / name)), sum) << name;
+  ASSERT_EQ(runpreloaded(dir, std::string(GetParam())), 0);
+  for (const auto& [name, sum] : testkit::recordedsums()) EXPECT_EQ(testkit::sha256(testkit::readfile(dir / name)), sum) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PreloadedWholeRun, ::testing::ValuesIn(testkit::fpperturbations()), nameof);

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "app/setupscreen.h"
-#include "openscreen.h"
+#include "testkit/openscreen.h"
 #include "display/graphics.h"
 
 namespace zoomqt {

@@ -9,7 +9,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "coding/atomicwrite.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {

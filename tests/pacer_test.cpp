@@ -14,8 +14,8 @@
 #include "display/pane.h"
 #include "display/screenreader.h"
 #include "display/sharedscreen.h"
-#include "memoryfilesystem.h"
-#include "support/tempdir.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {

@@ -2,11 +2,11 @@
 // with one they cannot use, and a paced run's files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/programrun.h"
-#include "support/tempdir.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -36,14 +36,12 @@ TEST(PaceSetting, TakesNonNegativeNumbersOfSecondsOnly) {
   }
 }
 
-// Runs the program in dir with ZOOMQT_PACE set to pace (through the
-// environment, so any text arrives as it is); answers its exit status.
+// Runs the program in dir with ZOOMQT_PACE set to pace, standard output in
+// out.txt and standard error in err.txt; answers its exit status.
 int runwithpace(const tempdir& dir, const std::string& pace) {
-  setenv("ZOOMQT_TEST_PACE", pace.c_str(), 1);
-  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && ZOOMQT_PACE=\"$ZOOMQT_TEST_PACE\" '" +
-                                         program + "' >out.txt 2>err.txt");
-  unsetenv("ZOOMQT_TEST_PACE");
-  return status;
+  testkit::programsetup setup = testkit::outputsapart("out.txt", "err.txt");
+  setup.set = {{"ZOOMQT_PACE", pace}};
+  return testkit::runprogram(program, {}, dir.str(), setup);
 }
 
 // A value the program cannot use stops it before set-up: one line, status
@@ -70,8 +68,7 @@ TEST(PaceSetting, APacedRunLeavesTheRecordedFiles) {
     const int status = runwithpace(dir, pace);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
-    EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"),
-              0);
+    EXPECT_TRUE(testkit::haverecordedsums(dir.str(), referencesums));
   }
 }
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 #include "coding/codingstage.h"
 #include "coding/decoder.h"
 #include "coding/runcheck.h"
-#include "syntheticruns.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {

@@ -16,8 +16,9 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/screenreader.h"
-#include "memoryfilesystem.h"
-#include "runprogram.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -27,9 +28,7 @@ namespace fs = std::filesystem;
 const char* const OUTPUTS[] = {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"};
 const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
 
-bool recordedsums(const std::string& dir) {
-  return testkit::runcommand("cd '" + dir + "' && sha256sum --quiet -c '" + referencesums + "'") == 0;
-}
+bool recordedsums(const std::string& dir) { return testkit::haverecordedsums(dir, referencesums); }
 
 struct framescreen {
   std::vector<std::uint8_t> pixels;
@@ -43,7 +42,8 @@ bool samescreen(const screensnapshot& s, const framescreen& f) {
 }
 
 TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
-  const std::string dir = testkit::freshdirectory("frameends");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
   const std::string path = dir + "/screen";
   testkit::memoryfilesystem files;
   zoomrun run;
@@ -76,16 +76,16 @@ TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
     EXPECT_TRUE(samescreen(s, seen[k])) << "frame " << k;
   }
   EXPECT_FALSE(seen[0].pixels == seen[43].pixels) << "the frames differ, so the slots are each their own";
-  fs::remove_all(dir);
 }
 
 // The real program with its screen file cut to nothing under it while it
 // draws: the run ends well with the recorded files and one line said, and a
 // reader of the file learns it was cut short, without any signal.
 TEST(ScreenFileRun, CutShortUnderTheWriterTheRunGoesOnAndSaysSoOnce) {
-  const std::string dir = testkit::freshdirectory("cutshort");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
   const std::string screen = dir + "/screen";
-  const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, screen);
+  const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, testkit::onscreen(screen));
   screenreader reader;
   std::string why;
   for (int i = 0; i < 20000 && !reader.isopen(); ++i)
@@ -106,15 +106,15 @@ TEST(ScreenFileRun, CutShortUnderTheWriterTheRunGoesOnAndSaysSoOnce) {
             "zoomqt: screen file " + screen + " was cut short; the run goes on without it\n");
   EXPECT_FALSE(reader.snapshot(s));
   EXPECT_TRUE(reader.failure().rfind("cut short", 0) == 0) << reader.failure();
-  fs::remove_all(dir);
 }
 
 // Set-up refuses a screen file it must not take: status 255, one line,
 // before any output file, and the file (or the earlier run's files) left
 // exactly as they were.
 TEST(ScreenFileRun, SetUpRefusesAFileItMustNotTakeAndWritesNothing) {
-  const std::string dir = testkit::freshdirectory("refused");
-  const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, "");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
+  const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir);
   ASSERT_EQ(testkit::waitprogram(first), 0);
   ASSERT_TRUE(recordedsums(dir));
   std::string document(2 << 20, '\0');
@@ -127,7 +127,7 @@ TEST(ScreenFileRun, SetUpRefusesAFileItMustNotTakeAndWritesNothing) {
     std::string says;
   };
   auto expectrefused = [&](const refusal& c) {
-    const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, c.screen);
+    const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, testkit::onscreen(c.screen));
     EXPECT_EQ(testkit::waitprogram(p), 255) << c.screen;
     EXPECT_EQ(testkit::readtext(p.output), c.says + "\n") << c.screen;
   };
@@ -151,7 +151,6 @@ TEST(ScreenFileRun, SetUpRefusesAFileItMustNotTakeAndWritesNothing) {
   }
   EXPECT_EQ(testkit::readtext(dir + "/doc.bin"), document) << "left byte for byte";
   EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 #include "display/graphics.h"
 #include "display/rgb8.h"
 #include "display/sharedscreen.h"
-#include "runprogram.h"
-#include "support/pngread.h"
+#include "testkit/pngread.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 #include "view/screenpng.h"
 
 namespace zoomqt {
@@ -38,14 +39,12 @@ TEST(ExpandComponent, EndsAreExactAndEveryValueIsTheNearest) {
 class ScreenPng : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = testkit::freshdirectory("png");
     for (int k = 0; k < 256; ++k)
       screen.palette[k] = {static_cast<std::uint8_t>(k % 64), static_cast<std::uint8_t>(63 - k % 64),
                            static_cast<std::uint8_t>(k / 4)};
     for (std::size_t i = 0; i < screen.pixels.size(); ++i)
       screen.pixels[i] = static_cast<std::uint8_t>(i * 31 + i / SCREENWIDTH);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   void expectscreen(const std::string& path) {
     decodedpng png;
@@ -63,7 +62,8 @@ class ScreenPng : public ::testing::Test {
     EXPECT_TRUE(png.pixels == screen.pixels) << "indices differ from the framebuffer";
   }
 
-  std::string dir;
+  testkit::tempdir scratch;
+  std::string dir = scratch.str();
   screensnapshot screen;
 };
 
@@ -96,7 +96,9 @@ class ViewerPng : public ScreenPng {
  protected:
   int view(const std::vector<std::string>& args, std::string* said = nullptr,
            const std::string& program = ZOOMQT_VIEW_PROGRAM, const std::vector<std::string>& unset = {}) {
-    const auto p = testkit::startprogram(program, args, dir, "", unset);
+    testkit::programsetup setup;
+    setup.unset = unset;
+    const auto p = testkit::startprogram(program, args, dir, setup);
     const int status = testkit::waitprogram(p);
     if (said) *said = testkit::readtext(p.output);
     return status;
@@ -180,7 +182,7 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
 // saves the screen once a writer has put it there.
 TEST_F(ViewerPng, WaitsForAScreenFileThatAppearsLater) {
   const std::string path = dir + "/later";
-  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", path, "--png", dir + "/later.png"}, dir, "");
+  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", path, "--png", dir + "/later.png"}, dir);
   for (int i = 0; i < 400 && testkit::readtext(p.output).find("waiting") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(testkit::readtext(p.output), "zoomqt-view: waiting for " + path + " to appear\n");

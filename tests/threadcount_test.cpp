@@ -8,8 +8,8 @@
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "memoryfilesystem.h"
-#include "support/recordedsums.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/recordedsums.h"
 
 namespace zoomqt {
 namespace {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "common/toolexit.h"
-#include "support/tempdir.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 #include "export/videoexport.h"
 #include "view/frameexport.h"
 #include "view/viewercli.h"
@@ -163,12 +164,13 @@ TEST(ViewerCommandLine, HelpAndVersionGoToStandardOutput) {
 // exit, as in every tool.
 TEST(ViewerCommandLine, AnUnwritableStandardOutputIsAnError) {
   testkit::tempdir dir;
-  const std::string err = (dir / "err").string();
+  testkit::programsetup full;
+  full.out = testkit::standardoutput::devfull;
   for (const char* args : {"--help", "--version"}) {
     SCOPED_TRACE(args);
-    EXPECT_EQ(testkit::runcommand(std::string("'") + ZOOMQT_VIEW_PROGRAM + "' " + args + " > /dev/full 2> '" + err + "'"),
-              1);
-    EXPECT_EQ(testkit::readtext(err), "zoomqt-view: standard output: No space left on device\n");
+    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {args}, dir.str(), full);
+    EXPECT_EQ(testkit::waitprogram(p), 1);
+    EXPECT_EQ(testkit::readtext(p.output), "zoomqt-view: standard output: No space left on device\n");
   }
 }
 

@@ -11,8 +11,9 @@
 #include "app/zoomsequence.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
-#include "memoryfilesystem.h"
-#include "support/tempdir.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -117,13 +118,13 @@ TEST(Program, LeavesTheReferenceFiles) {
   std::ofstream(dir / STREAMFILE) << "earlier";
   const fs::perms modes = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(dir / STREAMFILE, modes);
-  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
+  const int status = testkit::runprogram(program, {}, dir.str(), testkit::outputsapart("out.txt", "err.txt"));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
   EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.006"), 36864u);
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 86u);
-  EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
+  EXPECT_TRUE(testkit::haverecordedsums(dir.str(), referencesums));
   EXPECT_TRUE(fs::is_symlink(dir / KEYFRAMEFILE));
   EXPECT_EQ(fs::file_size(dir / "elsewhere" / KEYFRAMEFILE), 36864u);
   EXPECT_EQ(fs::status(dir / STREAMFILE).permissions(), modes);
@@ -153,7 +154,7 @@ TEST_P(ProgramCannotWrite, EndsWith255AndSaysWhy) {
     std::filesystem::create_symlink("/dev/full", dir / b.name);
   else
     std::filesystem::create_directory(dir / b.name);
-  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
+  const int status = testkit::runprogram(program, {}, dir.str(), testkit::outputsapart("out.txt", "err.txt"));
   EXPECT_EQ(status, 255);
   EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
   EXPECT_EQ(testkit::readtext(dir / "err.txt"), "zoomqt: " + std::string(b.name) + ": " + b.reason + "\n");
