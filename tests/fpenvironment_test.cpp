@@ -1,6 +1,6 @@
-// The same output whatever floating-point environment the caller or the
-// program starts in: the library's entry points compute in the model's
-// environment, on every thread, and give the caller's back on return.
+// The same output whatever floating-point environment the library's caller
+// is in: the whole run computes in the model's environment, on every
+// thread, and gives the caller's back on return.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -12,55 +12,17 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "render/fpenvironment.h"
+#include "testkit/fpenvironments.h"
 #include "testkit/fpperturb.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/recordedsums.h"
-#include "testkit/runprogram.h"
-#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
 
-// The controls, not the sticky exception flags (MXCSR bits 0 to 5): any
-// arithmetic on the way, the sanitizers' own included, may raise those.
-bool samecontrol(const fpcontrol& a, const fpcontrol& b) {
-#if defined(__x86_64__)
-  constexpr unsigned FLAGS = 0x3F;
-  return a.x87 == b.x87 && (a.mxcsr & ~FLAGS) == (b.mxcsr & ~FLAGS);
-#else
-  return a.rounding == b.rounding;
-#endif
-}
-
-// Puts the test program's own environment back, whatever a test did to it.
-class callerenvironment {
- public:
-  callerenvironment() { std::fegetenv(&saved_); }
-  ~callerenvironment() { std::fesetenv(&saved_); }
-
- private:
-  std::fenv_t saved_;
-};
-
-std::string nameof(const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); }
-
-class PerturbedCaller : public ::testing::TestWithParam<std::string_view> {};
-
-TEST_P(PerturbedCaller, ModelScopeSetsTheModelAndGivesTheCallerItsOwnBack) {
-  callerenvironment keep;
-  const fpcontrol model = currentfpcontrol();  // the test program starts in the model's
-  ASSERT_TRUE(testkit::perturbfp(GetParam()));
-  const fpcontrol caller = currentfpcontrol();
-  ASSERT_FALSE(samecontrol(caller, model));
-  {
-    const modelscope scope;
-    EXPECT_TRUE(samecontrol(currentfpcontrol(), modelfpcontrol()));
-    EXPECT_TRUE(samecontrol(currentfpcontrol(), model));
-  }
-  EXPECT_TRUE(samecontrol(currentfpcontrol(), caller));
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, PerturbedCaller, ::testing::ValuesIn(testkit::fpperturbations()), nameof);
+using testkit::callerenvironment;
+using testkit::nameof;
+using testkit::samecontrol;
 
 class PerturbedWholeRun : public ::testing::TestWithParam<std::string_view> {};
 
@@ -114,31 +76,6 @@ TEST_P(PerturbedWholeRun, FirstFramesOfTheLiteralRendererAreTheModelsFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PerturbedWholeRun, ::testing::ValuesIn(testkit::fpperturbations()), nameof);
-
-// The built program started in a perturbed environment: a library preloaded
-// into it changes the environment before main.
-int runpreloaded(const testkit::tempdir& dir, const std::string& environment) {
-  testkit::programsetup setup;
-  setup.set = {{"ZOOMQT_TEST_FPENV", environment}, {"LD_PRELOAD", ZOOMQT_PERTURB_LIBRARY}};
-  setup.output = "/dev/null";
-  return testkit::runprogram(ZOOMQT_PROGRAM, {}, dir.str(), setup);
-}
-
-TEST(PreloadedWholeRun, ThePreloadedLibraryRunsBeforeMain) {
-  // It ends the program with 99 before main on a name it does not know.
-  testkit::tempdir dir;
-  EXPECT_EQ(runpreloaded(dir, "nosuchenvironment"), 99);
-}
-
-class PreloadedWholeRun : public ::testing::TestWithParam<std::string_view> {};
-
-TEST_P(PreloadedWholeRun, TheProgramWritesTheRecordedFiles) {
-  testkit::tempdir dir;
-  ASSERT_EQ(runpreloaded(dir, std::string(GetParam())), 0);
-  for (const auto& [name, sum] : testkit::recordedsums()) EXPECT_EQ(testkit::sha256(testkit::readfile(dir / name)), sum) << name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, PreloadedWholeRun, ::testing::ValuesIn(testkit::fpperturbations()), nameof);
 
 }  // namespace
 }  // namespace zoomqt

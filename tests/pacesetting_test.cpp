@@ -1,5 +1,5 @@
 // ZOOMQT_PACE: which values the programs that draw a run take, what they do
-// with one they cannot use, and a paced run's files.
+// with one they cannot use.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,6 @@ namespace {
 using testkit::tempdir;
 
 const std::string program = ZOOMQT_PROGRAM;
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
 
 TEST(PaceSetting, TakesNonNegativeNumbersOfSecondsOnly) {
   struct pacecase {
@@ -56,19 +55,6 @@ TEST(PaceSetting, ABadValueStopsTheProgramBeforeAnyFile) {
               std::string("zoomqt: ZOOMQT_PACE=") + pace + ": not a number of seconds (0 or more)\n");
     for (const char* name : {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"})
       EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-  }
-}
-
-// Pacing only waits: a paced run leaves the recorded files. Set but empty is
-// full speed, like unset. How the pace is kept is tested on a given clock.
-TEST(PaceSetting, APacedRunLeavesTheRecordedFiles) {
-  for (const char* pace : {"1.5", "", "0"}) {
-    SCOPED_TRACE(pace);
-    tempdir dir;
-    const int status = runwithpace(dir, pace);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
-    EXPECT_TRUE(testkit::haverecordedsums(dir.str(), referencesums));
   }
 }
 

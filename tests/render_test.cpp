@@ -1,4 +1,5 @@
-// The escape-time count, the adaptive cap, the interior skip and the repair.
+// The escape-time count, the adaptive cap, the interior skip and the repair;
+// a whole rendered frame is in renderedframe_test.cpp.
 #include <gtest/gtest.h>
 
 #include "app/setupscreen.h"
@@ -98,18 +99,6 @@ TEST_F(Escape, InteriorSkipAtTheCorner) {
   EXPECT_FALSE(interiorskip(g, 1, 1));
   putpanepixel(g, 2, 2, 1, PREDICTIONPANE);
   EXPECT_FALSE(interiorskip(g, 0, 0));
-}
-
-TEST_F(Escape, RenderedFrameStartsAtTheCornerOfTheView) {
-  const double r = 2.5 / 4;
-  renderframe(state, g, CENTREREAL, CENTREIMAGINARY, r, CURRENTPANE);
-  renderstate fresh;
-  fresh.itercap = 32000;
-  fresh.maxescape = 32000;
-  const double re = todouble(extended(CENTREREAL) - r), im = todouble(extended(CENTREIMAGINARY) - r);
-  EXPECT_EQ(getpanepixel(g, 0, 0, CURRENTPANE), escapecount(fresh, g, re, im));
-  EXPECT_NE(getpanepixel(g, 0, 0, CURRENTPANE), 0);
-  EXPECT_EQ(state.itercap, state.maxescape + 40);
 }
 
 class Repair : public testkit::panefixture {

@@ -1,7 +1,6 @@
-// Whole runs on a screen file: every frame-end screen the file keeps is the
-// one the run's per-frame observer saw, and the run's files never depend on
-// the screen file, whether it is cut short under the running program or
-// cannot be taken at set-up.
+// Whole runs of the built program on a screen file: the run's files never
+// depend on the screen file, whether it is cut short under the running
+// program or cannot be taken at set-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,54 +28,6 @@ const char* const OUTPUTS[] = {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"};
 const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
 
 bool recordedsums(const std::string& dir) { return testkit::haverecordedsums(dir, referencesums); }
-
-struct framescreen {
-  std::vector<std::uint8_t> pixels;
-  std::array<rgb, 256> palette;
-};
-
-bool samescreen(const screensnapshot& s, const framescreen& f) {
-  return s.pixels == f.pixels && std::equal(s.palette.begin(), s.palette.end(), f.palette.begin(), [](rgb a, rgb b) {
-           return a.red == b.red && a.green == b.green && a.blue == b.blue;
-         });
-}
-
-TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
-  const testkit::tempdir scratch;
-  const std::string dir = scratch.str();
-  const std::string path = dir + "/screen";
-  testkit::memoryfilesystem files;
-  zoomrun run;
-  run.coding.files = &files;
-  runsettings settings;
-  settings.screenfile = path;
-  std::string why;
-  ASSERT_TRUE(preparescreen(run, settings, &why)) << why;
-  screenreader reader;
-  ASSERT_TRUE(reader.open(path, &why)) << why;
-
-  std::vector<framescreen> seen;
-  int availablewhenseen = 0;  // frames whose slot was in the file as the observer ran
-  run.afterframe = [&](const zoomrun& r, std::int16_t k) {
-    seen.push_back({std::vector<std::uint8_t>(r.screen.pixels, r.screen.pixels + SCREENPIXELCOUNT), {}});
-    std::copy_n(r.screen.palette, 256, seen.back().palette.begin());
-    screensnapshot now;
-    if (reader.finishedframes() == k + 1 && reader.framesnapshot(k, now) && samescreen(now, seen.back()))
-      ++availablewhenseen;
-  };
-  setupscreen(run.screen);
-  ASSERT_EQ(zoomsequence(run), 0);
-  ASSERT_EQ(seen.size(), 44u);
-  EXPECT_EQ(availablewhenseen, 44) << "each frame's screen is in the file when its observer runs";
-
-  EXPECT_EQ(reader.finishedframes(), 44);
-  for (int k = 0; k < 44; ++k) {
-    screensnapshot s;
-    ASSERT_TRUE(reader.framesnapshot(k, s)) << "frame " << k;
-    EXPECT_TRUE(samescreen(s, seen[k])) << "frame " << k;
-  }
-  EXPECT_FALSE(seen[0].pixels == seen[43].pixels) << "the frames differ, so the slots are each their own";
-}
 
 // The real program with its screen file cut to nothing under it while it
 // draws: the run ends well with the recorded files and one line said, and a

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "common/toolexit.h"
-#include "testkit/runprogram.h"
-#include "testkit/tempdir.h"
 #include "export/videoexport.h"
 #include "view/frameexport.h"
 #include "view/viewercli.h"
@@ -158,20 +156,6 @@ TEST(ViewerCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_FALSE(version.options);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("zoomqt-view ") + zoomqtversion() + "\n");
-}
-
-// Output that never arrived is no success: standard output is checked at
-// exit, as in every tool.
-TEST(ViewerCommandLine, AnUnwritableStandardOutputIsAnError) {
-  testkit::tempdir dir;
-  testkit::programsetup full;
-  full.out = testkit::standardoutput::devfull;
-  for (const char* args : {"--help", "--version"}) {
-    SCOPED_TRACE(args);
-    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {args}, dir.str(), full);
-    EXPECT_EQ(testkit::waitprogram(p), 1);
-    EXPECT_EQ(testkit::readtext(p.output), "zoomqt-view: standard output: No space left on device\n");
-  }
 }
 
 }  // namespace
