@@ -12,7 +12,7 @@
 #include "render/orbit.h"
 #include "render/orbittesthooks.h"
 
-namespace zoomqt::testkit {
+namespace zoomqt::testkit::stepcheck {
 
 inline std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
@@ -118,4 +118,4 @@ inline tally check(stepform form, const std::vector<operand>& ops, const std::ve
   return t;
 }
 
-}  // namespace zoomqt::testkit
+}  // namespace zoomqt::testkit::stepcheck

@@ -17,7 +17,7 @@
 #include "testkit/memoryfilesystem.h"
 #include "testkit/openscreen.h"
 
-namespace zoomqt::testkit {
+namespace zoomqt::testkit::passes {
 
 // A digest of the whole screen, cheap enough to take at every progress
 // point: eight chains of h = (h + word) * M over its 64-bit words. Each step
@@ -114,4 +114,4 @@ inline void copyandzoomfast(side& s) {
   drawprogress(s.g, progresspoint::zoom);
 }
 
-}  // namespace zoomqt::testkit
+}  // namespace zoomqt::testkit::passes

@@ -29,17 +29,7 @@
 namespace zoomqt {
 namespace {
 
-using testkit::answer;
-using testkit::batchbuffers;
-using testkit::bits;
-using testkit::check;
-using testkit::envcount;
-using testkit::formcase;
-using testkit::forms;
-using testkit::modelanswer;
-using testkit::operand;
-using testkit::stepform;
-using testkit::tally;
+using namespace testkit::stepcheck;
 
 // A family of operands: one operand from a random source.
 using family = std::function<operand(std::mt19937_64&)>;

@@ -21,16 +21,7 @@
 namespace zoomqt {
 namespace {
 
-using testkit::answer;
-using testkit::batchbuffers;
-using testkit::bits;
-using testkit::check;
-using testkit::envcount;
-using testkit::formcase;
-using testkit::forms;
-using testkit::modelanswer;
-using testkit::operand;
-using testkit::tally;
+using namespace testkit::stepcheck;
 
 // The frames to replay, from ZOOMQT_REPLAY_FRAMES.
 std::vector<int> replayframes() {

@@ -24,17 +24,7 @@
 namespace zoomqt {
 namespace {
 
-using testkit::codefast;
-using testkit::codeliteral;
-using testkit::copyandzoomfast;
-using testkit::copyandzoomliteral;
-using testkit::expectsame;
-using testkit::keyframefast;
-using testkit::keyframeliteral;
-using testkit::repairfast;
-using testkit::repairliteral;
-using testkit::samescreens;
-using testkit::side;
+using namespace testkit::passes;
 
 // The residual and the coder from screens drawn for the purpose.
 struct codingcase {

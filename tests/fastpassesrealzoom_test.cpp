@@ -13,16 +13,7 @@
 namespace zoomqt {
 namespace {
 
-using testkit::codefast;
-using testkit::codeliteral;
-using testkit::copyandzoomfast;
-using testkit::copyandzoomliteral;
-using testkit::expectsame;
-using testkit::keyframefast;
-using testkit::keyframeliteral;
-using testkit::repairfast;
-using testkit::repairliteral;
-using testkit::side;
+using namespace testkit::passes;
 
 TEST(FastPasses, TheRealZoomsFramesGiveTheLiteralScreensCountsAndBytes) {
   const std::vector<testkit::renderedscreen> screens = testkit::renderedscreens();
