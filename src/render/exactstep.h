@@ -73,6 +73,10 @@
 // so by Lemma R zr' = rh, and zr'' = D(E(cr + zr')) = fl(cr + rh) by
 // Lemma S.
 //
+// The range bounds depend on c alone (`rangebounds`), so a kernel forms
+// them once an orbit. A caller may lower the ceiling on t below m (2^10 -
+// 2^-40): the step then flags more lanes, never fewer, which is sound.
+//
 // On the zoom's orbits the quick step flags about one step in 150: mostly
 // where zr' or zi' is more than 10 binades below c's part, or x*x and y*y
 // nearly cancel, so that the margin is no longer small against H(rh).
@@ -192,16 +196,32 @@ inline constexpr double SUMRATIO = 0x1p-10;               // Lemma S: binade of 
 inline constexpr double SUMFLOOR = 0x1p-800;              // below it the sums' operands are flagged
 inline constexpr double SQUARESCEILING = 0x1p10 - 0x1p-40;  // t relative to c's smaller part
 
-// The quick step: z <- z^2 + c from z = (zr, zi) with its products p, in
-// about half the operations of fullstep; `rare` where it cannot vouch.
+// The quick step's range bounds, which depend on c alone: a kernel forms
+// them once an orbit, not once a step.
+template <class L>
+struct quickbounds {
+  using real = typename L::real;
+  real lowr;      // the least |rh| = |zr'|
+  real lowhalfi;  // the least |h3| = |zi'| / 2
+  real high;      // the greatest t
+};
+
+template <class L>
+inline quickbounds<L> rangebounds(typename L::real cr, typename L::real ci) {
+  using real = typename L::real;
+  return {L::max(L::binade(cr) * real(SUMRATIO), real(SUMFLOOR)),
+          L::max(L::binade(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2)),
+          L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING)};
+}
+
+// The quick step: z <- z^2 + c from z = (zr, zi) with its products p and
+// c's range bounds b, in about half the operations of fullstep; `rare`
+// where it cannot vouch.
 template <class L>
 inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
-                      const products<L>& p, typename L::mask& rare) {
+                      const quickbounds<L>& b, const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
-  // Per orbit, not per step: the compiler may keep these out of the loop.
-  const real lowr = L::max(L::binade(cr) * real(SUMRATIO), real(SUMFLOOR));
-  const real lowhalfi = L::max(L::binade(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2));  // against |h3| = |zi'| / 2
-  const real high = L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING);
+  const real lowr = b.lowr, lowhalfi = b.lowhalfi, high = b.high;
   // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie.
   const typename L::mask tie = L::notequal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
   const typename L::mask smalli = L::less(L::abs(p.h3), lowhalfi);
@@ -218,6 +238,13 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const typename L::mask unsure = L::less(L::fma(u, real(-TIESLACK), rabs), L::max(rabs, lowr));
   zr = cr + rh;
   rare = tie | smalli | unsure | L::less(high, p.t);
+}
+
+// The quick step with c's range bounds formed on the spot.
+template <class L>
+inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
+                      const products<L>& p, typename L::mask& rare) {
+  quickstep<L>(zr, zi, cr, ci, rangebounds<L>(cr, ci), p, rare);
 }
 
 // The quick step's flagged lanes of z = (x, y) redone by the full step;
@@ -239,10 +266,16 @@ template <class L>
 // the result are set in `rare`; their z is to be redone.
 template <class L>
 inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
-                 const products<L>& p, typename L::mask& rare) {
+                 const quickbounds<L>& b, const products<L>& p, typename L::mask& rare) {
   const typename L::real x = zr, y = zi;
-  quickstep<L>(zr, zi, cr, ci, p, rare);
+  quickstep<L>(zr, zi, cr, ci, b, p, rare);
   if (L::any(rare)) redofull<L>(zr, zi, x, y, cr, ci, p, rare);
+}
+
+template <class L>
+inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
+                 const products<L>& p, typename L::mask& rare) {
+  step<L>(zr, zi, cr, ci, rangebounds<L>(cr, ci), p, rare);
 }
 
 // The escape test of z from its products; `rare` where too close to decide.

@@ -69,10 +69,11 @@ inline void advanceone(orbit& o, std::int32_t bound) {
   orbitstate state = testescape<L>(p, zr, zi) ? orbitstate::escaped : orbitstate::open;
   double savedr = zr, savedi = zi;
   std::int32_t power = 1, lambda = 0;
+  const auto bounds = exactstep::rangebounds<L>(o.cr, o.ci);
   while (state == orbitstate::open && n < bound) {
     typename L::mask rare = 0;
     const double xr = zr, xi = zi;
-    exactstep::step<L>(zr, zi, o.cr, o.ci, p, rare);
+    exactstep::step<L>(zr, zi, o.cr, o.ci, bounds, p, rare);
     if (L::any(rare)) {
       zr = xr;
       zi = xi;

@@ -10,6 +10,21 @@
 // so every lane's z is the model's, whatever its neighbours do. No standard
 // library templates here: their copies built for AVX2 could be merged with
 // the portable ones.
+//
+// The common step is the quick step alone, with one test for all lanes:
+// the OR of the quick step's flags and the cycle test, one movemask, one
+// branch. Only a step where some lane is flagged, may have escaped or met
+// its saved z, or reaches the bound gets the close look (out of line, on a
+// copy of the lanes, so that the loop keeps its state in registers): the
+// exact escape and cycle tests on z before the step, and the flagged lanes'
+// new z redone by the full step and, where that cannot vouch, by the model.
+// So each lane gets exactly the z and the end the step-by-step form gives.
+// The candidates' test (t > 10 - 2^-40, as before) needs no compare of its
+// own: each lane's ceiling on t is lowered to at most that threshold, and
+// the quick step flags every lane whose t passes its ceiling. That is sound
+// because flagging is: a lane flagged only for that is a candidate to the
+// close look, and if it is not done its new z is the full step's, exact.
+// The range bounds, which depend on c alone, are formed once a round.
 #include <immintrin.h>
 
 #include "render/exactstep.h"
@@ -118,8 +133,15 @@ int redoescapes(int flagged, int outbits, real zr, real zi) {
 struct exactform {
   static exactstep::products<V> products(real x, real y) { return exactstep::squareproducts<V>(x, y); }
   static V::mask escapes(const exactstep::products<V>& p, V::mask& rare) { return exactstep::escapes<V>(p, rare); }
-  static void step(real& zr, real& zi, real cr, real ci, const exactstep::products<V>& p, V::mask& rare) {
-    exactstep::step<V>(zr, zi, cr, ci, p, rare);
+  static exactstep::quickbounds<V> bounds(real cr, real ci) { return exactstep::rangebounds<V>(cr, ci); }
+  static void quickstep(real& zr, real& zi, real cr, real ci, const exactstep::quickbounds<V>& b,
+                        const exactstep::products<V>& p, V::mask& rare) {
+    exactstep::quickstep<V>(zr, zi, cr, ci, b, p, rare);
+  }
+  // The quick step's flagged lanes redone from z = (x, y) by the full step.
+  static void redo(real& zr, real& zi, real x, real y, real cr, real ci, const exactstep::products<V>& p,
+                   V::mask& rare) {
+    exactstep::redofull<V>(zr, zi, x, y, cr, ci, p, rare);
   }
 };
 
@@ -138,12 +160,67 @@ struct plainform {
     rare = V::less(p.t, real(-1.0));
     return V::less(real(10.0), p.t);
   }
-  static void step(real& zr, real& zi, real cr, real ci, const exactstep::products<V>& p, V::mask& rare) {
-    rare = V::less(p.t, real(-1.0));
+  // No range: the ceiling the loop gives it is the candidates' threshold.
+  static exactstep::quickbounds<V> bounds(real, real) {
+    return {real(0.0), real(0.0), real(__builtin_inf())};
+  }
+  static void quickstep(real& zr, real& zi, real cr, real ci, const exactstep::quickbounds<V>& b,
+                        const exactstep::products<V>& p, V::mask& rare) {
+    rare = V::less(b.high, p.t);
     zr = (p.h1 - p.h2) + cr;
     zi = (p.h3 + p.h3) + ci;
   }
+  static void redo(real&, real&, real, real, real, real, const exactstep::products<V>&, V::mask&) {}
 };
+
+// A step that needs a closer look, copied out of the loop's registers.
+struct lookedstep {
+  real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS], cr[GROUPS], ci[GROUPS];
+  V::mask flagged[GROUPS];  // lanes the quick step flagged
+  real newr[GROUPS], newi[GROUPS];
+  double taken;
+  bool atbound;
+  int done[GROUPS], escapedbits[GROUPS], captivebits[GROUPS];
+};
+
+// The closer look at step t from z = (zr, zi), its quick step's new z in
+// (newr, newi): answers true, with the lanes' done, escaped and captive
+// bits, when some lane is done (escaped, back at its saved z, or at the
+// bound), decided exactly on z before the step, which is then not taken.
+// Otherwise the flagged lanes' new z are redone by the full step and, where
+// that cannot vouch, by the model. Out of line, and on copies, so that the
+// loop keeps its state in registers for the common step.
+template <class F>
+[[gnu::noinline]] bool closelook(const lanestate& s, std::int32_t bound, lookedstep& t) {
+  const real limit(static_cast<double>(bound)), nearten(10.0 - 0x1p-40);
+  exactstep::products<V> p[GROUPS];
+  int candidates = 0;
+  for (int v = 0; v < GROUPS; ++v) {
+    p[v] = F::products(t.zr[v], t.zi[v]);
+    candidates |=
+        V::bits(V::less(nearten, p[v].t) | (V::equal(t.zr[v], t.savedr[v]) & V::equal(t.zi[v], t.savedi[v])));
+  }
+  if (candidates != 0 || t.atbound) {
+    int anydone = 0;
+    for (int v = 0; v < GROUPS; ++v) {
+      const real n = _mm256_add_pd(_mm256_load_pd(s.n + WIDTH * v), _mm256_set1_pd(t.taken));
+      V::mask unsure;
+      t.escapedbits[v] = V::bits(F::escapes(p[v], unsure));
+      if (V::any(unsure)) t.escapedbits[v] = redoescapes(V::bits(unsure), t.escapedbits[v], t.zr[v], t.zi[v]);
+      t.captivebits[v] = V::bits(V::equal(t.zr[v], t.savedr[v]) & V::equal(t.zi[v], t.savedi[v]));
+      t.done[v] = t.escapedbits[v] | t.captivebits[v] | V::bits(V::equal(n, limit));
+      anydone |= t.done[v];
+    }
+    if (anydone != 0) return true;
+  }
+  for (int v = 0; v < GROUPS; ++v) {
+    if (!V::any(t.flagged[v])) continue;
+    V::mask left = t.flagged[v];
+    F::redo(t.newr[v], t.newi[v], t.zr[v], t.zi[v], t.cr[v], t.ci[v], p[v], left);
+    if (V::any(left)) redosteps(V::bits(left), t.newr[v], t.newi[v], t.zr[v], t.zi[v], t.cr[v], t.ci[v]);
+  }
+  return false;
+}
 
 template <class F>
 void advancewith(orbitjob& job) {
@@ -151,12 +228,13 @@ void advancewith(orbitjob& job) {
   const std::int32_t bound = job.bound;
   lanestate s;
   for (int k = 0; k < LANES; ++k) filllane(s, k, job, queue);
-  const real limit(static_cast<double>(bound)), nearten(10.0 - 0x1p-40);
+  const real nearten(10.0 - 0x1p-40);
   // Brent's schedule, shared by all lanes: saved z is renewed after 1, 2, 4,
   // ... steps of this call. Any earlier value of the orbit serves.
   std::int64_t steps = 0, renew = 1;
   while (shadowidle(s)) {
-    real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS];
+    real zr[GROUPS], zi[GROUPS], savedr[GROUPS], savedi[GROUPS], cr[GROUPS], ci[GROUPS];
+    exactstep::quickbounds<V> bounds[GROUPS];
     // Steps until the first lane reaches the bound.
     double left = bound;
     for (int k = 0; k < LANES; ++k) left = s.n[k] > bound - left ? bound - s.n[k] : left;
@@ -165,40 +243,61 @@ void advancewith(orbitjob& job) {
       zi[v] = _mm256_load_pd(s.zi + WIDTH * v);
       savedr[v] = _mm256_load_pd(s.savedr + WIDTH * v);
       savedi[v] = _mm256_load_pd(s.savedi + WIDTH * v);
+      cr[v] = _mm256_load_pd(s.cr + WIDTH * v);
+      ci[v] = _mm256_load_pd(s.ci + WIDTH * v);
+      // The quick step flags every lane whose t passes its ceiling, so a
+      // ceiling no higher than the candidates' threshold makes that test
+      // the candidates' too. A flag more is no harm: the close look finds
+      // the candidates, and the full step redoes the rest exactly.
+      bounds[v] = F::bounds(cr[v], ci[v]);
+      bounds[v].high = V::min(bounds[v].high, nearten);
     }
     int done[GROUPS], escapedbits[GROUPS], captivebits[GROUPS];
     double taken = 0;
     for (;;) {
       // z of every lane has had entry n + taken iterations. Each group is
-      // tested and stepped in one pass, the groups' chains overlapping; the
-      // new z is kept only when no lane may be done.
+      // stepped by the quick step in one pass, the groups' chains
+      // overlapping, and one test for all lanes says whether the step needs
+      // a closer look: some lane may be done (a candidate: near escape, back
+      // at its saved z, or at the bound) or has its quick step flagged.
       real newr[GROUPS], newi[GROUPS];
-      int candidates = 0, rarestep[GROUPS], anyrare = 0;
+      V::mask flagged[GROUPS], attention;
 #pragma GCC unroll 4
       for (int v = 0; v < GROUPS; ++v) {
         const auto p = F::products(zr[v], zi[v]);
-        candidates |= V::bits(V::less(nearten, p.t) | (V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v])));
         newr[v] = zr[v];
         newi[v] = zi[v];
-        V::mask rare;
-        F::step(newr[v], newi[v], _mm256_load_pd(s.cr + WIDTH * v), _mm256_load_pd(s.ci + WIDTH * v), p, rare);
-        rarestep[v] = V::bits(rare);
-        anyrare |= rarestep[v];
+        F::quickstep(newr[v], newi[v], cr[v], ci[v], bounds[v], p, flagged[v]);
+        const V::mask here = flagged[v] | (V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
+        attention = v == 0 ? here : attention | here;
       }
-      if (candidates != 0 || taken == left) {
-        // Some lane may be done: decide exactly, on the z before this step.
-        int anydone = 0;
+      if (V::any(attention) || taken == left) {
+        lookedstep t;
         for (int v = 0; v < GROUPS; ++v) {
-          const real n = _mm256_add_pd(_mm256_load_pd(s.n + WIDTH * v), _mm256_set1_pd(taken));
-          const auto p = F::products(zr[v], zi[v]);
-          V::mask rare;
-          escapedbits[v] = V::bits(F::escapes(p, rare));
-          if (V::any(rare)) escapedbits[v] = redoescapes(V::bits(rare), escapedbits[v], zr[v], zi[v]);
-          captivebits[v] = V::bits(V::equal(zr[v], savedr[v]) & V::equal(zi[v], savedi[v]));
-          done[v] = escapedbits[v] | captivebits[v] | V::bits(V::equal(n, limit));
-          anydone |= done[v];
+          t.zr[v] = zr[v];
+          t.zi[v] = zi[v];
+          t.savedr[v] = savedr[v];
+          t.savedi[v] = savedi[v];
+          t.cr[v] = cr[v];
+          t.ci[v] = ci[v];
+          t.flagged[v] = flagged[v];
+          t.newr[v] = newr[v];
+          t.newi[v] = newi[v];
         }
-        if (anydone != 0) break;
+        t.taken = taken;
+        t.atbound = taken == left;
+        if (closelook<F>(s, bound, t)) {
+          for (int v = 0; v < GROUPS; ++v) {
+            done[v] = t.done[v];
+            escapedbits[v] = t.escapedbits[v];
+            captivebits[v] = t.captivebits[v];
+          }
+          break;
+        }
+        for (int v = 0; v < GROUPS; ++v) {
+          newr[v] = t.newr[v];
+          newi[v] = t.newi[v];
+        }
       }
       if (++steps == renew) {
         renew *= 2;
@@ -207,11 +306,6 @@ void advancewith(orbitjob& job) {
           savedi[v] = zi[v];
         }
       }
-      if (anyrare != 0)
-        for (int v = 0; v < GROUPS; ++v)
-          if (rarestep[v] != 0)
-            redosteps(rarestep[v], newr[v], newi[v], zr[v], zi[v], _mm256_load_pd(s.cr + WIDTH * v),
-                      _mm256_load_pd(s.ci + WIDTH * v));
       for (int v = 0; v < GROUPS; ++v) {
         zr[v] = newr[v];
         zi[v] = newi[v];
