@@ -1,5 +1,6 @@
 // The parallel renderer's interior skip mask against interiorskip, at every
-// pixel of scattered predictions and beyond the frame.
+// pixel of scattered predictions and beyond the frame, and the ahead
+// round's guess of it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,6 +61,26 @@ TEST(InteriorSkipMask, SeesColumnsAndRowsBeyondTheFrame) {
   EXPECT_FALSE(mask[pixelindex(100, 190)]);
   EXPECT_TRUE(mask[pixelindex(100, 189)]);
   EXPECT_TRUE(mask[pixelindex(191, 50)]);
+}
+
+
+// The ahead round's guess is the mask of the prediction zoompane would draw
+// from the current frame as it stands, the rest of the prediction pane's
+// area (pane x or y 192 and 193) taken as it is.
+TEST(InteriorSkipMask, TheGuessIsTheMaskAfterZoompane) {
+  graphics g = openscreen();
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> guess(FRAMEPIXELS), after(FRAMEPIXELS);
+  for (const int sparse : {1, 30, 300, 3000, 100000}) {
+    scatterprediction(g, random, sparse);
+    for (std::int16_t x = 0; x < FRAMESIZE; ++x)
+      for (std::int16_t y = 0; y < FRAMESIZE; ++y)
+        putpanepixel(g, x, y, static_cast<std::uint8_t>(random() % sparse == 0 ? 1 + random() % 255 : 0), CURRENTPANE);
+    speculativeskipmask(g, guess.data());
+    zoompane(g, CURRENTPANE, PREDICTIONPANE);
+    interiorskipmask(g, after.data());
+    ASSERT_EQ(guess, after) << "sparse " << sparse;
+  }
 }
 
 }  // namespace

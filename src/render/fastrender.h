@@ -33,9 +33,11 @@ struct fastrender {
   std::vector<orbitresult> results = std::vector<orbitresult>(FRAMEPIXELS);
   std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
   std::vector<std::uint8_t> skipped = std::vector<std::uint8_t>(FRAMEPIXELS);
-  std::vector<std::uint8_t> queued = std::vector<std::uint8_t>(FRAMEPIXELS);  // iterated ahead
-  std::vector<std::int32_t> ahead = std::vector<std::int32_t>(FRAMEPIXELS);    // the ahead round's list
+  // The pixels the ahead round leaves out: its queue's mask, read by the
+  // workers while the frame's own mask is formed in skipped.
+  std::vector<std::uint8_t> aheadskipped = std::vector<std::uint8_t>(FRAMEPIXELS);
   std::vector<std::int32_t> pending = std::vector<std::int32_t>(FRAMEPIXELS);  // the list of a later round
+  std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(FRAMEPIXELS);  // the frame, scan order, unwatched
   // The view and first bound the ahead round was started for.
   double aheada = 0, aheadb = 0, aheadr = 0;
   std::int32_t aheadbound = -1;

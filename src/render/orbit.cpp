@@ -14,15 +14,19 @@ bool modelescaped(double zr, double zi) { return escaped(zr, zi); }
 
 std::int32_t orbitcursor::take() {
   constexpr std::size_t CLAIM = 8;
-  if (at == end) {
-    at = __atomic_fetch_add(&queue->next, CLAIM, __ATOMIC_RELAXED);
-    end = at + CLAIM < queue->count ? at + CLAIM : queue->count;
-    if (at >= end) {
-      at = end;
-      return -1;
+  for (;;) {
+    if (at == end) {
+      at = __atomic_fetch_add(&queue->next, CLAIM, __ATOMIC_RELAXED);
+      end = at + CLAIM < queue->count ? at + CLAIM : queue->count;
+      if (at >= end) {
+        at = end;
+        return -1;
+      }
     }
+    const std::size_t k = at++;
+    if (queue->list != nullptr) return queue->list[k];
+    if (queue->skip == nullptr || queue->skip[k] == 0) return static_cast<std::int32_t>(k);
   }
-  return queue->list[at++];
 }
 
 void advanceorbits(orbitjob& job) {

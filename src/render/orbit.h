@@ -54,9 +54,14 @@ struct orbitframe {
 // The orbits a kernel works through, shared by all threads of a round: each
 // takes the next entries with an atomic increment, so no thread is idle while
 // there is work left, and which thread does which orbit changes no result.
+// The entries are the pixel indices of the list, or, without a list, the
+// pixels 0 to count - 1 that skip does not mark (all of them without skip):
+// a mask of a byte a pixel that the threads only read, where a list would
+// be four bytes a pixel written anew for each round.
 struct orbitqueue {
   const std::int32_t* list = nullptr;  // pixel indices
   std::size_t count = 0;
+  const std::uint8_t* skip = nullptr;  // without a list: pixel i is left out where skip[i] != 0
   alignas(64) std::size_t next = 0;  // advanced atomically by the cursors, on a line of its own
 };
 

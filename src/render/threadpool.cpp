@@ -1,12 +1,16 @@
-// The worker crew. The generation counter publishes each task (release) and
-// the running counter its end (acq_rel down, acquire in join), so whatever
-// the owner wrote before start is seen by the workers, and whatever they
-// wrote in the task is seen by the owner after join.
+// The worker crew. Each wake-up slot's lock publishes the task to the worker
+// it wakes (the owner's writes before start reach the workers down the
+// tree, lock by lock), and the running counter its end (acq_rel down,
+// acquire in join), so whatever the owner wrote before start is seen by the
+// workers, and whatever they wrote in the task is seen by the owner after
+// join.
 #include "render/threadpool.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -20,7 +24,8 @@ namespace zoomqt {
 int runthreadcount() { return omp_get_max_threads(); }
 
 threadpool::threadpool(int threads) {
-  for (int k = 1; k < threads; ++k) workers_.emplace_back([this] { work(); });
+  for (int k = 1; k < threads; ++k) slots_.push_back(std::make_unique<wakeslot>());
+  for (int k = 0; k + 1 < threads; ++k) workers_.emplace_back([this, k] { work(k); });
 }
 
 threadpool::~threadpool() {
@@ -28,9 +33,22 @@ threadpool::~threadpool() {
   for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
     taskdone_.wait(running_, r);
   stopping_ = true;
-  generation_.fetch_add(1, std::memory_order_release);
-  newtask_.moved();
+  wakechildren(-1, ++generation_);
   for (std::thread& t : workers_) t.join();
+}
+
+void threadpool::wakechildren(int k, std::uint32_t generation) {
+  const int n = static_cast<int>(slots_.size());
+  const int first = k < 0 ? 0 : OWNERFANOUT + k * WORKERFANOUT;
+  const int last = std::min(n, k < 0 ? OWNERFANOUT : first + WORKERFANOUT);
+  for (int child = first; child < last; ++child) {
+    wakeslot& slot = *slots_[static_cast<std::size_t>(child)];
+    {
+      const std::lock_guard<std::mutex> held(slot.lock);
+      slot.generation = generation;
+    }
+    slot.told.notify_one();
+  }
 }
 
 void threadpool::start(task t, void* context) {
@@ -39,8 +57,7 @@ void threadpool::start(task t, void* context) {
   started_ = true;
   if (workers_.empty()) return;
   running_.store(static_cast<std::uint32_t>(workers_.size()), std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);
-  newtask_.moved();
+  wakechildren(-1, ++generation_);
 }
 
 void threadpool::join() {
@@ -53,7 +70,7 @@ void threadpool::join() {
   joined_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
 }
 
-void threadpool::work() {
+void threadpool::work(int k) {
 #if defined(__linux__)
   // Batch scheduling: the same share of the processor, but a worker woken
   // for a round does not preempt the thread that woke it, which goes on
@@ -61,10 +78,18 @@ void threadpool::work() {
   const sched_param batch{};
   pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
 #endif
+  wakeslot& slot = *slots_[static_cast<std::size_t>(k)];
   std::uint32_t seen = 0;
   for (;;) {
-    newtask_.wait(generation_, seen);
-    seen = generation_.load(std::memory_order_acquire);
+    {
+      std::unique_lock<std::mutex> held(slot.lock);
+      slot.told.wait(held, [&] { return slot.generation != seen; });
+      seen = slot.generation;
+    }
+    // Passed on first, so the workers below start as early as they can.
+    // The task and the stop were written before the owner's wake-up; each
+    // slot's lock carries them on down the tree.
+    wakechildren(k, seen);
     if (stopping_) return;
     // The numeric model's environment, whatever the thread was started in.
     usemodelenvironment();

@@ -5,15 +5,26 @@
 // go on with other work while the workers compute; join runs the same task
 // on the owner too and returns when every worker has returned from it. The
 // task is the same function on every thread: it shares its work out itself
-// (render/orbit.h's queue). Idle workers sleep on a condition variable:
-// nothing spins while the owner works alone. (Not std::atomic::wait: where
-// the C++ library has no futex behind it, as with mingw-w64's, its waiters
-// were seen to miss their wake-up and the run to stop for ever.)
+// (render/orbit.h's queue). Idle workers sleep, each on a condition variable
+// of its own: nothing spins while the owner works alone. (Not
+// std::atomic::wait: where the C++ library has no futex behind it, as with
+// mingw-w64's, its waiters were seen to miss their wake-up and the run to
+// stop for ever.)
+//
+// The wake-up is passed on down a tree: the owner wakes two workers, and
+// each woken worker wakes up to six more before it starts on the task.
+// Waking a sleeping thread costs the waker a system call and, on another
+// core, an interrupt to it (some 7 microseconds each in a profile on a
+// virtual machine), so the owner pays for two, not for every worker, and
+// goes on with its own work sooner; six a worker keeps the tree two levels
+// deep for 14 workers, since each level adds a wake-up's latency before the
+// last workers start.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,8 +59,6 @@ class threadpool {
   std::int64_t joinednanoseconds() const { return joined_; }
 
  private:
-  void work();
-
   // Sleeps until a counter moves: wait answers once it differs from old;
   // moved must follow every change the waiters look for.
   struct counterwait {
@@ -66,14 +75,29 @@ class threadpool {
     }
   };
 
+  // Where one worker sleeps: the generation it was last told, under the
+  // lock that also orders the task's publication before the worker's look.
+  struct alignas(64) wakeslot {
+    std::mutex lock;
+    std::condition_variable told;
+    std::uint32_t generation = 0;
+  };
+  // The owner wakes the first OWNERFANOUT workers; worker k wakes the next
+  // WORKERFANOUT after those the workers before it wake.
+  static constexpr int OWNERFANOUT = 2, WORKERFANOUT = 6;
+  // The workers woken by worker k (the owner is k = -1).
+  void wakechildren(int k, std::uint32_t generation);
+  void work(int k);
+
   task task_ = nullptr;
   void* context_ = nullptr;
   bool started_ = false;
   bool stopping_ = false;
   std::int64_t joined_ = 0;
-  std::atomic<std::uint32_t> generation_{0};  // one more for each task, and for the stop
-  std::atomic<std::uint32_t> running_{0};     // workers still in the current task
-  counterwait newtask_, taskdone_;
+  std::uint32_t generation_ = 0;            // one more for each task, and for the stop
+  std::atomic<std::uint32_t> running_{0};  // workers still in the current task
+  counterwait taskdone_;
+  std::vector<std::unique_ptr<wakeslot>> slots_;
   std::vector<std::thread> workers_;
 };
 
