@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "coding/codingstage.h"
+#include "testkit/builtprograms.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testkit::readtext;
 
-const std::string program = ZOOMQT_PROGRAM;
+using testkit::program;
 const std::string slowprogram = ZOOMQT_REFERENCE_PROGRAM;  // the literal renderer: seconds to run
 const std::vector<std::string> outputs{STREAMFILE, KEYFRAMEFILE, SIZEFILE};
 constexpr const char* OUTPUT = ".program-output";  // startprogram's stdout and stderr

@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "testkit/builtprograms.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
 
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
+using testkit::referencesums;
 
 // Pacing only waits: a paced run leaves the recorded files. Set but empty is
 // full speed, like unset. How the pace is kept is tested on a given clock.

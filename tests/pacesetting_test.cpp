@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/programrun.h"
+#include "testkit/builtprograms.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using testkit::tempdir;
 
-const std::string program = ZOOMQT_PROGRAM;
+using testkit::program;
 
 TEST(PaceSetting, TakesNonNegativeNumbersOfSecondsOnly) {
   struct pacecase {

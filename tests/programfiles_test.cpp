@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/zoomsequence.h"
+#include "testkit/builtprograms.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 
@@ -16,8 +17,8 @@ namespace {
 
 using testkit::tempdir;
 
-const std::string program = ZOOMQT_PROGRAM;
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
+using testkit::program;
+using testkit::referencesums;
 
 // Over an earlier run's files: ZOOMQT.006 a link into another directory
 // (the file it leads to is replaced) and ZOOMQT.005 with modes of its own

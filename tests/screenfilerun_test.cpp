@@ -15,6 +15,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/screenreader.h"
+#include "testkit/builtprograms.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const OUTPUTS[] = {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"};
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
+using testkit::referencesums;
 
 bool recordedsums(const std::string& dir) { return testkit::haverecordedsums(dir, referencesums); }
 
