@@ -4,7 +4,7 @@
 //   ratio = decoder time / coder time, both from this one process
 #include <benchmark/benchmark.h>
 
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 #include "coding/decoder.h"
 #include "coding/runcheck.h"
 

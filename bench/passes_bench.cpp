@@ -13,9 +13,9 @@
 #include "coding/codingstage.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
-#include "openscreen.h"
+#include "testkit/openscreen.h"
 #include "render/repair.h"
-#include "renderedscreens.h"
+#include "testkit/renderedscreens.h"
 
 namespace zoomqt {
 namespace {

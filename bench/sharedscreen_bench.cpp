@@ -11,7 +11,7 @@
 #include "app/programrun.h"
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzzinput.h"
-#include "syntheticruns.h"
+#include "testkit/syntheticruns.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "blockcoding.h"
+#include "testkit/blockcoding.h"
 
 #include "app/setupscreen.h"
 #include "coding/quadtree.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt::testkit {
 

@@ -1,5 +1,5 @@
 // Coder runs with their files in memory and their frames captured.
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include "app/zoomsequence.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 

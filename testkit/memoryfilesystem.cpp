@@ -1,4 +1,4 @@
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "renderedscreens.h"
+#include "testkit/renderedscreens.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt::testkit {
 

@@ -1,5 +1,5 @@
 // Pixel rules of the made-up runs.
-#include "syntheticruns.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 
 namespace zoomqt {
 

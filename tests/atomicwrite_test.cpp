@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "coding/atomicwrite.h"
-#include "support/tempdir.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "coding/bitpacker.h"
 #include "coding/bitwriter.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {

@@ -10,8 +10,8 @@
 #include "coding/quadtree.h"
 #include "coding/residual.h"
 #include "display/pane.h"
-#include "blockcoding.h"
-#include "syntheticruns.h"
+#include "testkit/blockcoding.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {

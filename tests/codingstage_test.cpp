@@ -4,7 +4,7 @@
 #include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
@@ -34,7 +34,7 @@ TEST_F(CodingStage, KeyFrameBytes) {
   codingpointA(coding, g);
   codingpointZ(coding);
   const auto key = files.contents(KEYFRAMEFILE);
-  ASSERT_EQ(key.size(), 36864u);
+  ASSERT_EQ(key.size(), KEYFRAMEBYTES);
   EXPECT_EQ(key[0], 77);
   EXPECT_EQ(key[194], 0x03);
   EXPECT_EQ(key[19391], 0xDC);

@@ -18,7 +18,7 @@
 
 #include "app/palette.h"
 #include "app/setupscreen.h"
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 #include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
 #include "common/toolexit.h"
@@ -28,10 +28,10 @@
 #include "export/pngexport.h"
 #include "export/videoexport.h"
 #include "display/rgb8.h"
-#include "support/gifread.h"
-#include "support/tempdir.h"
-#include "support/videoread.h"
-#include "syntheticruns.h"
+#include "testkit/gifread.h"
+#include "testkit/tempdir.h"
+#include "testkit/videoread.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {
@@ -275,15 +275,9 @@ constexpr const char* NOVIDEO = "this build has no video: it was built without F
 class DecodeCommand : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("zoomqt-decode-test-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     static const codedrun run = sparserun();
     writefiles(run, dir);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   void writefile(const char* name, const bytes& b) {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
@@ -312,7 +306,8 @@ class DecodeCommand : public testing::Test {
 
   static int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-  std::filesystem::path dir;
+  testkit::tempdir scratch;
+  const std::filesystem::path& dir = scratch.path();
   std::string stdoutput, erroroutput;
 };
 

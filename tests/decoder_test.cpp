@@ -3,36 +3,15 @@
 
 #include <cstdio>
 
-#include "codedrun.h"
+#include "testkit/codedrun.h"
 #include "coding/decoder.h"
-#include "syntheticruns.h"
+#include "testkit/sameframes.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {
 
-void expectsameframes(const codedrun& run, const decodedrun& decoded) {
-  ASSERT_FALSE(decoded.problem) << describe(*decoded.problem);
-  ASSERT_EQ(run.frames.size(), static_cast<std::size_t>(FRAMECOUNT));
-  ASSERT_EQ(decoded.frames.size(), run.frames.size());
-  for (int k = 0; k < FRAMECOUNT; ++k) {
-    int differing = 0;
-    for (std::size_t i = 0; i < run.frames[k].size(); ++i) differing += run.frames[k][i] != decoded.frames[k][i];
-    EXPECT_EQ(differing, 0) << "frame " << k;
-  }
-}
-
-// Frames in which a histogram dot stayed: the frame at its end is not the
-// frame that was drawn into the pane before the residual pass.
-int frameswithkeptdots(const codedrun& run, std::uint8_t (*rendered)(int, int, int)) {
-  int frames = 0;
-  for (int k = 1; k < FRAMECOUNT; ++k) {
-    bool kept = false;
-    for (int y = 0; y < FRAMESIZE && !kept; ++y)
-      for (int x = 0; x < FRAMESIZE && !kept; ++x) kept = framepixel(run.frames[k], x, y) != rendered(k, x, y);
-    frames += kept;
-  }
-  return frames;
-}
+using testkit::expectsameframes;
 
 TEST(DecodeRoundTrip, SparseRunGivesEveryFrameBack) {
   const codedrun run = sparserun();
@@ -41,18 +20,6 @@ TEST(DecodeRoundTrip, SparseRunGivesEveryFrameBack) {
   for (int k = 0; k < FRAMECOUNT; ++k)
     for (int y = 0; y < FRAMESIZE; ++y)
       for (int x = 0; x < FRAMESIZE; ++x) ASSERT_EQ(framepixel(decoded.frames[k], x, y), sparsepixel(k, x, y));
-}
-
-TEST(DecodeRoundTrip, DotsLandingInFrameAreasAreReplayed) {
-  const codedrun run = shiftingrun();
-  const decodedrun decoded = decoderun(run.files());
-  expectsameframes(run, decoded);
-  // The run is only a test of the dots if dots really stayed in frames and
-  // changed what the residual passes read.
-  EXPECT_GT(frameswithkeptdots(run, shiftingpixel), 0);
-  std::uint32_t dots = 0;
-  for (std::uint32_t d : decoded.framedots) dots += d;
-  EXPECT_GT(dots, 0u);
 }
 
 TEST(DecodeRoundTrip, FiguresAgreeWithTheFiles) {

@@ -2,11 +2,10 @@
 // random operands over wide ranges, operands built to land on the cases
 // where rounding twice differs from rounding once (ties of the double grid
 // met through the 64-bit grid, and values at the edge of a binade), the
-// escape test's boundary, and every step of the orbits of real frames.
+// escape test's boundary (every step of real orbits: exactstepreplay_test.cpp).
 //
 // ZOOMQT_DIFFERENTIAL_OPERANDS sets the number of operands per family and
-// form (default 2,000,000); ZOOMQT_REPLAY_FRAMES ("all" or a list such as
-// "0,20,43") and ZOOMQT_REPLAY_STRIDE the frames and pixel spacing replayed.
+// form (default 2,000,000).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,7 +16,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/zoomsequence.h"
@@ -26,113 +24,12 @@
 #include "render/numeric.h"
 #include "render/orbit.h"
 #include "render/orbittesthooks.h"
+#include "testkit/exactstepcheck.h"
 
 namespace zoomqt {
 namespace {
 
-std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
-
-std::int64_t envcount(const char* name, std::int64_t fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? static_cast<std::int64_t>(std::strtod(v, nullptr)) : fallback;
-}
-
-// One operand of a step: z and c.
-struct operand {
-  double zr, zi, cr, ci;
-};
-
-// What a batch of checks found.
-struct tally {
-  std::int64_t steps = 0, tests = 0;          // compared with the model
-  std::int64_t rarestep = 0, raretest = 0;    // left to the model
-  std::int64_t rarequick = 0;                 // left by the quick step to the full one
-  std::int64_t wrongstep = 0, wrongtest = 0;  // differing from the model
-  operand firstwrong{};
-  void add(const tally& t) {
-    if (wrongstep + wrongtest == 0 && t.wrongstep + t.wrongtest != 0) firstwrong = t.firstwrong;
-    steps += t.steps;
-    tests += t.tests;
-    rarestep += t.rarestep;
-    rarequick += t.rarequick;
-    raretest += t.raretest;
-    wrongstep += t.wrongstep;
-    wrongtest += t.wrongtest;
-  }
-};
-
-using stepform = void (*)(const stepbatch&);
-
-struct formcase {
-  const char* name;
-  stepform form;
-};
-
-std::vector<formcase> forms() {
-  std::vector<formcase> f{{"portable", exactsteps}};
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) f.push_back({"avx2", exactstepsavx2});
-#endif
-  return f;
-}
-
-// What the model answers for an operand: z after the step, and the test of
-// the incoming z.
-struct answer {
-  double zr, zi;
-  bool escaped;
-};
-
-answer modelanswer(const operand& o) {
-  answer a{o.zr, o.zi, modelescaped(o.zr, o.zi)};
-  modelstep(a.zr, a.zi, o.cr, o.ci);
-  return a;
-}
-
-// The buffers of one thread's batches.
-struct batchbuffers {
-  std::vector<double> zr, zi, cr, ci, outr, outi;
-  std::vector<std::uint8_t> escaped, rare;
-};
-
-// Runs the operands through a form and compares with the model's answers.
-tally check(stepform form, const std::vector<operand>& ops, const std::vector<answer>& model, batchbuffers& b) {
-  const std::size_t n = ops.size();
-  for (auto* v : {&b.zr, &b.zi, &b.cr, &b.ci, &b.outr, &b.outi}) v->resize(n);
-  b.escaped.resize(n);
-  b.rare.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    b.zr[k] = ops[k].zr;
-    b.zi[k] = ops[k].zi;
-    b.cr[k] = ops[k].cr;
-    b.ci[k] = ops[k].ci;
-  }
-  form(stepbatch{b.zr.data(), b.zi.data(), b.cr.data(), b.ci.data(), b.outr.data(), b.outi.data(), b.escaped.data(),
-                 b.rare.data(), n});
-  tally t;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (b.rare[k] & 4) ++t.rarequick;
-    if (b.rare[k] & 1) {
-      ++t.rarestep;
-    } else {
-      ++t.steps;
-      if (bits(b.outr[k]) != bits(model[k].zr) || bits(b.outi[k]) != bits(model[k].zi)) {
-        if (t.wrongstep + t.wrongtest == 0) t.firstwrong = ops[k];
-        ++t.wrongstep;
-      }
-    }
-    if (b.rare[k] & 2) {
-      ++t.raretest;
-    } else {
-      ++t.tests;
-      if ((b.escaped[k] != 0) != model[k].escaped) {
-        if (t.wrongstep + t.wrongtest == 0) t.firstwrong = ops[k];
-        ++t.wrongtest;
-      }
-    }
-  }
-  return t;
-}
+using namespace testkit::stepcheck;
 
 // A family of operands: one operand from a random source.
 using family = std::function<operand(std::mt19937_64&)>;
@@ -443,136 +340,6 @@ TEST(QuickStepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
       EXPECT_EQ(bits(got.zi), bits(model.zi));
     }
 }
-
-// The frames to replay, from ZOOMQT_REPLAY_FRAMES.
-std::vector<int> replayframes() {
-  const char* v = std::getenv("ZOOMQT_REPLAY_FRAMES");
-  const std::string spec = v != nullptr ? v : "0,1,6,14,20,36,43";
-  std::vector<int> frames;
-  if (spec == "all") {
-    for (int k = 0; k < FRAMECOUNT; ++k) frames.push_back(k);
-    return frames;
-  }
-  std::stringstream in(spec);
-  for (std::string item; std::getline(in, item, ',');) frames.push_back(std::stoi(item));
-  return frames;
-}
-
-// Every step of the orbits of real frames, with their points as renderframe
-// forms them, iterated by the model up to a cap above the run's highest,
-// each step and test redone by the double forms and compared.
-TEST(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
-  const int stride = static_cast<int>(envcount("ZOOMQT_REPLAY_STRIDE", 4));
-  constexpr int CAP = 9000;
-  for (const formcase& f : forms()) {
-    tally total;
-    for (const int k : replayframes()) {
-      const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
-      std::vector<double> res(FRAMESIZE), ims(FRAMESIZE);
-      frameaxes(CENTREREAL, CENTREIMAGINARY, r, res.data(), ims.data());
-#pragma omp parallel
-      {
-        tally mine;
-        batchbuffers buffers;
-        std::vector<operand> orbitops;
-        std::vector<answer> model;
-#pragma omp for schedule(dynamic, 1) collapse(2)
-        for (int x = 0; x < FRAMESIZE; x += stride)
-          for (int y = 0; y < FRAMESIZE; y += stride) {
-            // The orbit by the model: each step's answer is the next z.
-            orbitops.clear();
-            model.clear();
-            operand o{0.0, 0.0, res[y], ims[x]};
-            bool out = false;
-            for (int n = 1; n < CAP && !out; ++n) {
-              orbitops.push_back(o);
-              const bool incoming = escaped(o.zr, o.zi);
-              iteratestep(o.zr, o.zi, o.cr, o.ci);
-              out = escaped(o.zr, o.zi);
-              model.push_back({o.zr, o.zi, incoming});
-            }
-            orbitops.push_back(o);
-            model.push_back(modelanswer(o));
-            mine.add(check(f.form, orbitops, model, buffers));
-          }
-#pragma omp critical
-        total.add(mine);
-      }
-    }
-    SCOPED_TRACE(std::string(f.name) + " form");
-    EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
-                                  << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
-    EXPECT_EQ(total.wrongtest, 0);
-    EXPECT_GT(total.steps, 1000000);
-    // Rare steps of real orbits: the starts from z = 0 and a few more.
-    EXPECT_LT(total.rarestep, total.steps / 100);
-    // The quick step answers nearly all of them itself (about 1 in 100
-    // flagged), or it is the full step that was tested.
-    EXPECT_LT(total.rarequick, total.steps / 20);
-    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
-  }
-}
-
-#if defined(__x86_64__)
-// The AVX2 kernel's loop (lanes refilled and shadowed, one test a step, the
-// closer look at flagged, near-escape and bound steps) against the portable
-// kernel, orbit by orbit, over frames of the zoom: a first round to a low
-// bound, so that many lanes meet it, and a resumed round to a high one. An
-// escape must be the same escape; an orbit open at the bound the same z.
-// Only where a cycle is met may they differ, captive in one and open in the
-// other, as the cycle test depends on the lanes; neither then escapes.
-TEST(OrbitKernels, TheAvx2KernelGivesThePortableKernelsResults) {
-  if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) GTEST_SKIP() << "no AVX2 and FMA";
-  struct run {
-    std::vector<orbitresult> results = std::vector<orbitresult>(FRAMEPIXELS);
-    std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
-  };
-  std::int64_t escapes = 0, open = 0;
-  for (const int k : {0, 6, 13, 21, 30, FRAMECOUNT - 1}) {
-    const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
-    std::vector<double> res(FRAMESIZE), ims(FRAMESIZE);
-    frameaxes(CENTREREAL, CENTREIMAGINARY, r, res.data(), ims.data());
-    // Every third pixel each way, and a list whose length is no multiple
-    // of the lanes, so that lanes run idle at the end.
-    std::vector<std::int32_t> list;
-    for (int x = k % 3; x < FRAMESIZE; x += 3)
-      for (int y = 0; y < FRAMESIZE; y += 3) list.push_back(pixelindex(x, y));
-    list.pop_back();
-    run portable, avx2;
-    for (const auto& [bound, resume] : {std::pair{37, false}, std::pair{2900, true}}) {
-      for (auto [kernel, out] : {std::pair{&advanceorbits, &portable}, std::pair{&advanceorbitsavx2, &avx2}}) {
-        orbitjob job;
-        job.frame = orbitframe{res.data(), ims.data(), FRAMESIZE, out->results.data(), out->openzr.data(),
-                               out->openzi.data()};
-        job.queue = orbitqueue{list.data(), list.size()};
-        job.bound = bound;
-        job.resume = resume;
-        kernel(job);
-      }
-      for (const std::int32_t i : list) {
-        const orbitresult a = portable.results[i], b = avx2.results[i];
-        SCOPED_TRACE("frame " + std::to_string(k) + ", bound " + std::to_string(bound) + ", pixel " +
-                     std::to_string(i));
-        const bool aout = resultstate(a) == orbitstate::escaped, bout = resultstate(b) == orbitstate::escaped;
-        ASSERT_EQ(aout, bout);
-        if (aout) {
-          ASSERT_EQ(resultcount(a), resultcount(b));
-          ++escapes;
-        } else if (resultstate(a) == orbitstate::open && resultstate(b) == orbitstate::open) {
-          ASSERT_EQ(resultcount(a), bound);
-          ASSERT_EQ(resultcount(b), bound);
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(portable.openzr[i]), std::bit_cast<std::uint64_t>(avx2.openzr[i]));
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(portable.openzi[i]), std::bit_cast<std::uint64_t>(avx2.openzi[i]));
-          ++open;
-        }
-      }
-    }
-  }
-  // Both rounds had work of both kinds.
-  EXPECT_GT(escapes, 10000);
-  EXPECT_GT(open, 1000);
-}
-#endif
 
 }  // namespace
 }  // namespace zoomqt

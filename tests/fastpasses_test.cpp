@@ -1,7 +1,7 @@
 // The direct passes after the render against their literal forms, side by
 // side from the same screen: the same screen at every progress point, the
-// same counts, writer state and file bytes. On the real zoom's frames and on
-// screens made to hit the passes' edges.
+// same counts, writer state and file bytes, on screens made to hit the
+// passes' edges (the real zoom's frames: fastpassesrealzoom_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,136 +15,16 @@
 #include "coding/quadtree.h"
 #include "display/pane.h"
 #include "render/repair.h"
-#include "memoryfilesystem.h"
-#include "openscreen.h"
-#include "renderedscreens.h"
-#include "syntheticruns.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/openscreen.h"
+#include "testkit/panefixture.h"
+#include "testkit/passsides.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {
 
-// A digest of the whole screen, cheap enough to take at every progress
-// point: eight chains of h = (h + word) * M over its 64-bit words. Each step
-// is a bijection, so a screen that differs in one word never gives the same
-// chain.
-std::uint64_t digest(const graphics& g) {
-  constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
-  constexpr int CHAINS = 8, WORDS = SCREENWIDTH * SCREENHEIGHT / 8;
-  std::uint64_t h[CHAINS] = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (int i = 0; i < WORDS; i += CHAINS)
-    for (int j = 0; j < CHAINS; ++j) {
-      std::uint64_t w;
-      std::memcpy(&w, g.pixels + 8 * (i + j), 8);
-      h[j] = (h[j] + w) * M;
-    }
-  std::uint64_t all = 0;
-  for (int j = 0; j < CHAINS; ++j) all = (all ^ h[j]) * M;
-  return all;
-}
-
-// One screen with its coding stage over memory files. Watching, it keeps a
-// digest of the screen at every progress point; unwatched, the passes know
-// that nobody looks at the screen between their steps.
-class side final : public drawwatcher {
- public:
-  explicit side(bool watching = true) {
-    if (watching) g.watcher = this;
-    coding.files = &files;
-    codingpointO(coding);
-  }
-  side(const side&) = delete;
-  side& operator=(const side&) = delete;
-  void progress(progresspoint where) override { seen.emplace_back(where, digest(g)); }
-  // Closes the files; answers the stream, then the key frame.
-  std::pair<std::vector<unsigned char>, std::vector<unsigned char>> finish() {
-    codingpointZ(coding);
-    return {files.contents(STREAMFILE), files.contents(KEYFRAMEFILE)};
-  }
-
-  graphics g = testkit::openscreen();
-  testkit::memoryfilesystem files;
-  codingstage coding;
-  std::vector<std::pair<progresspoint, std::uint64_t>> seen;
-};
-
-::testing::AssertionResult samescreens(const side& literal, const side& fast) {
-  for (int i = 0; i < SCREENWIDTH * SCREENHEIGHT; ++i)
-    if (literal.g.pixels[i] != fast.g.pixels[i])
-      return ::testing::AssertionFailure() << "screen point (" << i % SCREENWIDTH << ", " << i / SCREENWIDTH
-                                           << ") is " << int{fast.g.pixels[i]} << ", not " << int{literal.g.pixels[i]};
-  return ::testing::AssertionSuccess();
-}
-
-// Everything the passes leave, compared once both sides are done.
-void expectsame(side& literal, side& fast) {
-  EXPECT_TRUE(samescreens(literal, fast));
-  EXPECT_EQ(literal.coding.residual.histogram, fast.coding.residual.histogram);
-  EXPECT_EQ(literal.coding.writer.bitbuffer, fast.coding.writer.bitbuffer);
-  EXPECT_EQ(literal.coding.writer.bitcount, fast.coding.writer.bitcount);
-  EXPECT_EQ(literal.coding.writer.bytecount, fast.coding.writer.bytecount);
-  ASSERT_EQ(literal.seen.size(), fast.seen.size());
-  for (std::size_t i = 0; i < literal.seen.size(); ++i) {
-    ASSERT_EQ(literal.seen[i].first, fast.seen[i].first) << "progress point " << i;
-    ASSERT_EQ(literal.seen[i].second, fast.seen[i].second) << "the screen differs at progress point " << i;
-  }
-  const auto l = literal.finish(), f = fast.finish();
-  EXPECT_EQ(l.first, f.first) << "stream";
-  EXPECT_EQ(l.second, f.second) << "key frame";
-}
-
-// Both forms of the frame loop's steps after the render.
-void keyframeliteral(side& s) { codingpointA(s.coding, s.g); }
-void keyframefast(side& s) { codingpointAfast(s.coding, s.g); }
-void repairliteral(side& s) {
-  repairframe(s.g);
-  drawprogress(s.g, progresspoint::repair);
-}
-void repairfast(side& s) {
-  repairframefast(s.g);
-  drawprogress(s.g, progresspoint::repair);
-}
-void codeliteral(side& s) { codingpointB(s.coding, s.g); }
-void codefast(side& s) { codingpointBfast(s.coding, s.g); }
-void copyandzoomliteral(side& s) {
-  copypane(s.g, CURRENTPANE, PREVIOUSPANE);
-  drawprogress(s.g, progresspoint::copy);
-  zoompane(s.g, CURRENTPANE, PREDICTIONPANE);
-  drawprogress(s.g, progresspoint::zoom);
-}
-void copyandzoomfast(side& s) {
-  copypanefast(s.g, CURRENTPANE, PREVIOUSPANE);
-  drawprogress(s.g, progresspoint::copy);
-  zoompanefast(s.g, CURRENTPANE, PREDICTIONPANE);
-  drawprogress(s.g, progresspoint::zoom);
-}
-
-TEST(FastPasses, TheRealZoomsFramesGiveTheLiteralScreensCountsAndBytes) {
-  const std::vector<testkit::renderedscreen> screens = testkit::renderedscreens();
-  ASSERT_EQ(screens.size(), 44u);
-  for (const bool watching : {true, false}) {
-    for (const testkit::renderedscreen& s : screens) {
-      SCOPED_TRACE("frame " + std::to_string(s.frame) + (watching ? ", watched" : ""));
-      side literal(watching), fast(watching);
-      for (side* one : {&literal, &fast}) {
-        testkit::showscreen(one->g, s.pixels);
-        one->coding.residual = s.residual;
-        one->coding.writer = s.writer;
-      }
-      if (s.frame == 0) {
-        keyframeliteral(literal);
-        keyframefast(fast);
-      } else {
-        repairliteral(literal);
-        repairfast(fast);
-        codeliteral(literal);
-        codefast(fast);
-      }
-      copyandzoomliteral(literal);
-      copyandzoomfast(fast);
-      expectsame(literal, fast);
-    }
-  }
-}
+using namespace testkit::passes;
 
 // The residual and the coder from screens drawn for the purpose.
 struct codingcase {
@@ -163,22 +43,20 @@ void codebothways(const codingcase& c) {
   }
 }
 
-void put(graphics& g, int x, int y, int v, std::uint8_t pane) {
-  putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint8_t>(v), pane);
-}
+using testkit::putpoint;
 
 // Residual D at pane point (x, y): prediction 7, actual 7 + D.
 void residualat(graphics& g, int x, int y, int d) {
-  put(g, x, y, 7, PREDICTIONPANE);
-  put(g, x, y, 7 + d, CURRENTPANE);
+  putpoint(g, x, y, 7, PREDICTIONPANE);
+  putpoint(g, x, y, 7 + d, CURRENTPANE);
 }
 
 void flatpanes(graphics& g) {
   for (int x = 0; x < FRAMESIZE; ++x)
     for (int y = 0; y < FRAMESIZE; ++y) {
-      put(g, x, y, 7, CURRENTPANE);
-      put(g, x, y, 7, PREDICTIONPANE);
-      put(g, x, y, 123, RESIDUALPANE);  // stale
+      putpoint(g, x, y, 7, CURRENTPANE);
+      putpoint(g, x, y, 7, PREDICTIONPANE);
+      putpoint(g, x, y, 123, RESIDUALPANE);  // stale
     }
 }
 
@@ -236,8 +114,8 @@ TEST(FastPasses, ResidualDotsAheadBehindAndOffTheScreen) {
          for (int x = 0; x < FRAMESIZE; ++x)
            for (int y = 0; y < FRAMESIZE; ++y) {
              const std::uint32_t n = pixelnoise(7, x, y);
-             put(g, x, y, static_cast<int>(n & 255), CURRENTPANE);
-             put(g, x, y, (n & 0x300) == 0 ? static_cast<int>(n & 255) : static_cast<int>((n >> 8) & 255),
+             putpoint(g, x, y, static_cast<int>(n & 255), CURRENTPANE);
+             putpoint(g, x, y, (n & 0x300) == 0 ? static_cast<int>(n & 255) : static_cast<int>((n >> 8) & 255),
                  PREDICTIONPANE);
            }
          for (int d = 0; d < 256; ++d) r.histogram[d] = static_cast<std::uint16_t>(pixelnoise(8, d, 0) % 20000);
@@ -252,12 +130,12 @@ TEST(FastPasses, QuadtreeEdges) {
       {"every pixel a 13-bit code",
        [](graphics& g, residualstate&, bitwriter&) {
          for (int x = 0; x < FRAMESIZE; ++x)
-           for (int y = 0; y < FRAMESIZE; ++y) put(g, x, y, 10 + (x * 192 + y) % 238, CURRENTPANE);
+           for (int y = 0; y < FRAMESIZE; ++y) putpoint(g, x, y, 10 + (x * 192 + y) % 238, CURRENTPANE);
        }},
       {"every leaf value",
        [](graphics& g, residualstate&, bitwriter&) {
          for (int x = 0; x < FRAMESIZE; ++x)
-           for (int y = 0; y < FRAMESIZE; ++y) put(g, x, y, (x + 3 * y) % 256, CURRENTPANE);
+           for (int y = 0; y < FRAMESIZE; ++y) putpoint(g, x, y, (x + 3 * y) % 256, CURRENTPANE);
        }},
       {"pending bits from before",
        [](graphics& g, residualstate&, bitwriter& w) {
@@ -284,7 +162,7 @@ TEST(FastPasses, ASinglePixelAtEveryPointOfABlock) {
     for (side* one : {&literal, &fast})
       for (int b = 0; b < BLOCKS && first + b < POINTS; ++b) {
         const int at = first + b;
-        put(one->g, b % 6 * BLOCKSIZE + at / BLOCKSIZE, b / 6 * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
+        putpoint(one->g, b % 6 * BLOCKSIZE + at / BLOCKSIZE, b / 6 * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
       }
     codeframe(literal.coding.writer, literal.g, literal.coding.stream);
     codeframefast(fast.coding.writer, fast.g, fast.coding.stream);
@@ -348,7 +226,7 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
           ++dotsinframes;
         for (side* one : {&literal, &fast})
           for (int x = 0; x < FRAMESIZE; ++x)
-            for (int y = 0; y < FRAMESIZE; ++y) put(one->g, x, y, pixel(k, x, y), CURRENTPANE);
+            for (int y = 0; y < FRAMESIZE; ++y) putpoint(one->g, x, y, pixel(k, x, y), CURRENTPANE);
         if (k == 0) {
           keyframeliteral(literal);
           keyframefast(fast);

@@ -1,69 +1,28 @@
-// The same output whatever floating-point environment the caller or the
-// program starts in: the library's entry points compute in the model's
-// environment, on every thread, and give the caller's back on return.
+// The same output whatever floating-point environment the library's caller
+// is in: the whole run computes in the model's environment, on every
+// thread, and gives the caller's back on return.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cfenv>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "memoryfilesystem.h"
 #include "render/fpenvironment.h"
-#include "support/fpperturb.h"
-#include "support/recordedsums.h"
-#include "support/tempdir.h"
+#include "testkit/fpenvironments.h"
+#include "testkit/fpperturb.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/recordedsums.h"
 
 namespace zoomqt {
 namespace {
 
-// The controls, not the sticky exception flags (MXCSR bits 0 to 5): any
-// arithmetic on the way, the sanitizers' own included, may raise those.
-bool samecontrol(const fpcontrol& a, const fpcontrol& b) {
-#if defined(__x86_64__)
-  constexpr unsigned FLAGS = 0x3F;
-  return a.x87 == b.x87 && (a.mxcsr & ~FLAGS) == (b.mxcsr & ~FLAGS);
-#else
-  return a.rounding == b.rounding;
-#endif
-}
-
-// Puts the test program's own environment back, whatever a test did to it.
-class callerenvironment {
- public:
-  callerenvironment() { std::fegetenv(&saved_); }
-  ~callerenvironment() { std::fesetenv(&saved_); }
-
- private:
-  std::fenv_t saved_;
-};
-
-std::string nameof(const ::testing::TestParamInfo<std::string_view>& info) { return std::string(info.param); }
-
-class PerturbedCaller : public ::testing::TestWithParam<std::string_view> {};
-
-TEST_P(PerturbedCaller, ModelScopeSetsTheModelAndGivesTheCallerItsOwnBack) {
-  callerenvironment keep;
-  const fpcontrol model = currentfpcontrol();  // the test program starts in the model's
-  ASSERT_TRUE(testkit::perturbfp(GetParam()));
-  const fpcontrol caller = currentfpcontrol();
-  ASSERT_FALSE(samecontrol(caller, model));
-  {
-    const modelscope scope;
-    EXPECT_TRUE(samecontrol(currentfpcontrol(), modelfpcontrol()));
-    EXPECT_TRUE(samecontrol(currentfpcontrol(), model));
-  }
-  EXPECT_TRUE(samecontrol(currentfpcontrol(), caller));
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, PerturbedCaller, ::testing::ValuesIn(testkit::fpperturbations()), nameof);
+using testkit::callerenvironment;
+using testkit::nameof;
+using testkit::samecontrol;
 
 class PerturbedWholeRun : public ::testing::TestWithParam<std::string_view> {};
 
@@ -117,36 +76,6 @@ TEST_P(PerturbedWholeRun, FirstFramesOfTheLiteralRendererAreTheModelsFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PerturbedWholeRun, ::testing::ValuesIn(testkit::fpperturbations()), nameof);
-
-// The built program started in a perturbed environment: a library preloaded
-// into it changes the environment before main.
-int runpreloaded(const std::filesystem::path& dir, const std::string& environment) {
-  const std::string command = "cd '" + dir.string() + "' && ZOOMQT_TEST_FPENV=" + environment + " LD_PRELOAD='" +
-                              ZOOMQT_PERTURB_LIBRARY + "' '" + ZOOMQT_PROGRAM + "' >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-std::vector<unsigned char> readfile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST(PreloadedWholeRun, ThePreloadedLibraryRunsBeforeMain) {
-  // It ends the program with 99 before main on a name it does not know.
-  testkit::tempdir dir;
-  EXPECT_EQ(runpreloaded(dir.path(), "nosuchenvironment"), 99);
-}
-
-class PreloadedWholeRun : public ::testing::TestWithParam<std::string_view> {};
-
-TEST_P(PreloadedWholeRun, TheProgramWritesTheRecordedFiles) {
-  testkit::tempdir dir;
-  ASSERT_EQ(runpreloaded(dir.path(), std::string(GetParam())), 0);
-  for (const auto& [name, sum] : testkit::recordedsums()) EXPECT_EQ(testkit::sha256(readfile(dir / name)), sum) << name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, PreloadedWholeRun, ::testing::ValuesIn(testkit::fpperturbations()), nameof);
 
 }  // namespace
 }  // namespace zoomqt

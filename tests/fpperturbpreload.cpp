@@ -1,10 +1,10 @@
 // Preloaded into the built programs by the tests (LD_PRELOAD): changes the
 // floating-point environment before main, as ZOOMQT_TEST_FPENV names it
-// (support/fpperturb.h), so the program starts in it.
+// (testkit/fpperturb.h), so the program starts in it.
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/fpperturb.h"
+#include "testkit/fpperturb.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
-// The graphics layer: framebuffer access, drivers, and the failure path of a
-// screen that never opened.
-#include <unistd.h>
-
+// The graphics layer: framebuffer access and drivers.
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 #include "app/setupscreen.h"
-#include "openscreen.h"
+#include "testkit/openscreen.h"
 #include "display/graphics.h"
 
 namespace zoomqt {
@@ -80,27 +77,6 @@ TEST(Drivers, ScreenStaysClosedWithoutAUsableDriver) {
     EXPECT_FALSE(g.open) << s.what;
     EXPECT_LT(driver, 0) << s.what;
   }
-}
-
-// Every drawing call on a closed screen ends the program with the library's
-// message on standard output; setpalette alone does nothing.
-TEST(ClosedScreenDeathTest, EveryDrawingCallEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* message = "^\nBGI Error: Graphics not initialized \\(use 'initgraph'\\)\n\n$";
-  auto closed = [] {
-    std::fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);  // let the death test see standard output
-    return graphics{};
-  };
-  EXPECT_EXIT({ graphics g = closed(); setrgbpalette(g, 1, 3, 6, 8); }, ::testing::ExitedWithCode(255), message);
-  EXPECT_EXIT({ graphics g = closed(); setcolor(g, 1); }, ::testing::ExitedWithCode(255), message);
-  EXPECT_EXIT({ graphics g = closed(); line(g, 0, 0, 1, 1); }, ::testing::ExitedWithCode(255), message);
-  EXPECT_EXIT({ graphics g = closed(); putpixel(g, 0, 0, 1); }, ::testing::ExitedWithCode(255), message);
-  EXPECT_EXIT({ graphics g = closed(); (void)getpixel(g, 0, 0); }, ::testing::ExitedWithCode(255), message);
-  EXPECT_EXIT({ graphics g = closed(); outtextxy(g, 0, 0, "01"); }, ::testing::ExitedWithCode(255), message);
-  graphics g;
-  setpalette(g, 1, 1);
-  EXPECT_FALSE(g.open);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "coding/outputfile.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "coding/atomicwrite.h"
-#include "memoryfilesystem.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
@@ -54,7 +54,7 @@ TEST(OutputCommit, AGoodRunReplacesTheEarlierFilesAndLeavesNothingElse) {
   ASSERT_EQ(r.result, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.files.names(), sorted(outputs));
-  EXPECT_EQ(r.files.contents(KEYFRAMEFILE).size(), 36864u);
+  EXPECT_EQ(r.files.contents(KEYFRAMEFILE).size(), KEYFRAMEBYTES);
   EXPECT_EQ(r.files.contents(SIZEFILE).size(), 2u * (FRAMES - 1));
   EXPECT_NE(r.files.contents(STREAMFILE), earlier(STREAMFILE));
 }

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "coding/codingstage.h"
-#include "runprogram.h"
+#include "testkit/builtprograms.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -20,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testkit::readtext;
 
-const std::string program = ZOOMQT_PROGRAM;
+using testkit::program;
 const std::string slowprogram = ZOOMQT_REFERENCE_PROGRAM;  // the literal renderer: seconds to run
 const std::vector<std::string> outputs{STREAMFILE, KEYFRAMEFILE, SIZEFILE};
 constexpr const char* OUTPUT = ".program-output";  // startprogram's stdout and stderr
@@ -57,25 +59,26 @@ bool anytemporary(const std::string& dir) {
 }
 
 TEST(OutputFiles, AnEarlierRunSurvivesASizeFileThatCannotBeReplaced) {
-  const std::string dir = testkit::freshdirectory("blocked007");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
   putearlier(dir);
   fs::remove(fs::path(dir) / SIZEFILE);
   fs::create_directory(fs::path(dir) / SIZEFILE);
-  const auto p = testkit::startprogram(program, {}, dir, "");
+  const auto p = testkit::startprogram(program, {}, dir);
   EXPECT_EQ(testkit::waitprogram(p), 255);
   EXPECT_EQ(readtext(p.output), "zoomqt: ZOOMQT.007: Is a directory\n");
   for (const char* name : {STREAMFILE, KEYFRAMEFILE}) EXPECT_EQ(readtext(fs::path(dir) / name), earlier(name));
   EXPECT_EQ(namesin(dir), (std::vector<std::string>{STREAMFILE, KEYFRAMEFILE, SIZEFILE}));
-  fs::remove_all(dir);
 }
 
 class Interrupted : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupted, LeavesTheEarlierFilesAndNoTemporary) {
   const int signal = GetParam();
-  const std::string dir = testkit::freshdirectory("signal" + std::to_string(signal));
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
   putearlier(dir);
-  const auto p = testkit::startprogram(slowprogram, {}, dir, "");
+  const auto p = testkit::startprogram(slowprogram, {}, dir);
   const auto giveup = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!anytemporary(dir) && std::chrono::steady_clock::now() < giveup)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -85,7 +88,6 @@ TEST_P(Interrupted, LeavesTheEarlierFilesAndNoTemporary) {
   EXPECT_EQ(readtext(p.output), "");
   expectearlier(dir);
   EXPECT_EQ(namesin(dir), (std::vector<std::string>{STREAMFILE, KEYFRAMEFILE, SIZEFILE}));
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(BySignal, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

@@ -1,20 +1,20 @@
 // ZOOMQT_PACE: which values the programs that draw a run take, what they do
-// with one they cannot use, and a paced run's files.
+// with one they cannot use.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/programrun.h"
-#include "support/tempdir.h"
+#include "testkit/builtprograms.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
 
 using testkit::tempdir;
 
-const std::string program = ZOOMQT_PROGRAM;
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
+using testkit::program;
 
 TEST(PaceSetting, TakesNonNegativeNumbersOfSecondsOnly) {
   struct pacecase {
@@ -36,14 +36,12 @@ TEST(PaceSetting, TakesNonNegativeNumbersOfSecondsOnly) {
   }
 }
 
-// Runs the program in dir with ZOOMQT_PACE set to pace (through the
-// environment, so any text arrives as it is); answers its exit status.
+// Runs the program in dir with ZOOMQT_PACE set to pace, standard output in
+// out.txt and standard error in err.txt; answers its exit status.
 int runwithpace(const tempdir& dir, const std::string& pace) {
-  setenv("ZOOMQT_TEST_PACE", pace.c_str(), 1);
-  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && ZOOMQT_PACE=\"$ZOOMQT_TEST_PACE\" '" +
-                                         program + "' >out.txt 2>err.txt");
-  unsetenv("ZOOMQT_TEST_PACE");
-  return status;
+  testkit::programsetup setup = testkit::outputsapart("out.txt", "err.txt");
+  setup.set = {{"ZOOMQT_PACE", pace}};
+  return testkit::runprogram(program, {}, dir.str(), setup);
 }
 
 // A value the program cannot use stops it before set-up: one line, status
@@ -58,20 +56,6 @@ TEST(PaceSetting, ABadValueStopsTheProgramBeforeAnyFile) {
               std::string("zoomqt: ZOOMQT_PACE=") + pace + ": not a number of seconds (0 or more)\n");
     for (const char* name : {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"})
       EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-  }
-}
-
-// Pacing only waits: a paced run leaves the recorded files. Set but empty is
-// full speed, like unset. How the pace is kept is tested on a given clock.
-TEST(PaceSetting, APacedRunLeavesTheRecordedFiles) {
-  for (const char* pace : {"1.5", "", "0"}) {
-    SCOPED_TRACE(pace);
-    tempdir dir;
-    const int status = runwithpace(dir, pace);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
-    EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"),
-              0);
   }
 }
 

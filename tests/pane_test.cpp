@@ -3,24 +3,20 @@
 
 #include "app/setupscreen.h"
 #include "display/pane.h"
+#include "testkit/panefixture.h"
 
 namespace zoomqt {
 namespace {
 
-class Panes : public ::testing::Test {
+class Panes : public testkit::panefixture {
  protected:
-  void SetUp() override { setupscreen(g); }
   // A pattern no two neighbouring points share.
   static std::uint8_t pattern(int x, int y) { return static_cast<std::uint8_t>(1 + (x * 7 + y * 13) % 251); }
   void fillpane(std::uint8_t pane, int width, int height) {
     for (int x = 0; x < width; ++x)
       for (int y = 0; y < height; ++y)
-        putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), pattern(x + pane, y), pane);
+        put(x, y, pattern(x + pane, y), pane);
   }
-  std::uint8_t at(int x, int y, std::uint8_t pane) const {
-    return getpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), pane);
-  }
-  graphics g;
 };
 
 TEST_F(Panes, OutsideThePaneAreaNothingIsDrawnAndZeroIsRead) {

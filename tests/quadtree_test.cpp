@@ -4,26 +4,20 @@
 #include <functional>
 #include <utility>
 
-#include "app/setupscreen.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
-#include "blockcoding.h"
-#include "memoryfilesystem.h"
+#include "testkit/blockcoding.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/panefixture.h"
 
 namespace zoomqt {
 namespace {
 
-class Quadtree : public ::testing::Test {
+class Quadtree : public testkit::panefixture {
  protected:
   void SetUp() override {
-    setupscreen(g);
+    panefixture::SetUp();
     stream.open(files, "CODE");
-  }
-  void put(int x, int y, std::uint8_t v) {
-    putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), v, RESIDUALPANE);
-  }
-  std::uint8_t at(int x, int y) const {
-    return getpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), RESIDUALPANE);
   }
   std::vector<unsigned char> codeblock() {
     codequad(w, g, 0, 0, BLOCKSIZE, stream);
@@ -34,7 +28,6 @@ class Quadtree : public ::testing::Test {
     stream.close();
     return files.contents("CODE");
   }
-  graphics g;
   testkit::memoryfilesystem files;
   outputfile stream;
   bitwriter w;
@@ -67,7 +60,7 @@ TEST_F(Quadtree, LeafLengthsMatchTheBitsWritten) {
   for (auto [v, n] : lengths) EXPECT_EQ(leafcodelength(static_cast<std::uint8_t>(v)), n) << v;
   std::uint32_t bits = 0;
   for (int v = 1; v < 256; ++v) {
-    put(5, 5, static_cast<std::uint8_t>(v));
+    put(5, 5, v, RESIDUALPANE);
     codequad(w, g, 5, 5, 1, stream);
     bits += leafcodelength(static_cast<std::uint8_t>(v));
     ASSERT_EQ(w.bytecount * 8 + w.bitcount, bits) << "value " << v;
@@ -76,13 +69,13 @@ TEST_F(Quadtree, LeafLengthsMatchTheBitsWritten) {
 
 TEST_F(Quadtree, TheLargestBlock) {
   for (int x = 0; x < BLOCKSIZE; ++x)
-    for (int y = 0; y < BLOCKSIZE; ++y) put(x, y, static_cast<std::uint8_t>(10 + (x * 32 + y) % 238));
+    for (int y = 0; y < BLOCKSIZE; ++y) put(x, y, 10 + (x * 32 + y) % 238, RESIDUALPANE);
   EXPECT_EQ(codeblock().size(), 1835u);
 }
 
 TEST_F(Quadtree, AZeroFrameIs36ZeroBytes) {
   for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y) put(x, y, 0);
+    for (int y = 0; y < FRAMESIZE; ++y) put(x, y, 0, RESIDUALPANE);
   codeframe(w, g, stream);
   EXPECT_EQ(bytes(), std::vector<unsigned char>(36, 0));
 }
@@ -90,14 +83,14 @@ TEST_F(Quadtree, AZeroFrameIs36ZeroBytes) {
 TEST_F(Quadtree, CodedPixelsAreMarkedAndTheMarksNeverCount) {
   // Residuals scattered over every block, some of them equal to the mark.
   for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y) put(x, y, (x * 5 + y * 3) % 7 == 0 ? static_cast<std::uint8_t>(x + y + 1) : 0);
+    for (int y = 0; y < FRAMESIZE; ++y) put(x, y, (x * 5 + y * 3) % 7 == 0 ? x + y + 1 : 0, RESIDUALPANE);
   std::vector<std::uint8_t> residual;
   for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y) residual.push_back(at(x, y));
+    for (int y = 0; y < FRAMESIZE; ++y) residual.push_back(at(x, y, RESIDUALPANE));
   codeframe(w, g, stream);
   std::size_t i = 0;
   for (int x = 0; x < FRAMESIZE; ++x)
-    for (int y = 0; y < FRAMESIZE; ++y, ++i) ASSERT_EQ(at(x, y), residual[i] != 0 ? CODEDMARK : 0) << x << "," << y;
+    for (int y = 0; y < FRAMESIZE; ++y, ++i) ASSERT_EQ(at(x, y, RESIDUALPANE), residual[i] != 0 ? CODEDMARK : 0) << x << "," << y;
   // Coding the original residuals block by block, each on a fresh screen
   // holding only that block, gives the same bytes: earlier marks changed nothing.
   const std::vector<unsigned char> whole = bytes();

@@ -1,4 +1,5 @@
-// The escape-time count, the adaptive cap, the interior skip and the repair.
+// The escape-time count, the adaptive cap, the interior skip and the repair;
+// a whole rendered frame is in renderedframe_test.cpp.
 #include <gtest/gtest.h>
 
 #include "app/setupscreen.h"
@@ -7,6 +8,7 @@
 #include "render/escapetime.h"
 #include "render/numeric.h"
 #include "render/repair.h"
+#include "testkit/panefixture.h"
 
 namespace zoomqt {
 namespace {
@@ -99,35 +101,16 @@ TEST_F(Escape, InteriorSkipAtTheCorner) {
   EXPECT_FALSE(interiorskip(g, 0, 0));
 }
 
-TEST_F(Escape, RenderedFrameStartsAtTheCornerOfTheView) {
-  const double r = 2.5 / 4;
-  renderframe(state, g, CENTREREAL, CENTREIMAGINARY, r, CURRENTPANE);
-  renderstate fresh;
-  fresh.itercap = 32000;
-  fresh.maxescape = 32000;
-  const double re = todouble(extended(CENTREREAL) - r), im = todouble(extended(CENTREIMAGINARY) - r);
-  EXPECT_EQ(getpanepixel(g, 0, 0, CURRENTPANE), escapecount(fresh, g, re, im));
-  EXPECT_NE(getpanepixel(g, 0, 0, CURRENTPANE), 0);
-  EXPECT_EQ(state.itercap, state.maxescape + 40);
-}
-
-class Repair : public ::testing::Test {
+class Repair : public testkit::panefixture {
  protected:
   void SetUp() override {
-    setupscreen(g);
+    panefixture::SetUp();
     for (int x = 0; x < PANEWIDTH; ++x)
       for (int y = 0; y < PANEHEIGHT; ++y) {
         put(x, y, 5, CURRENTPANE);
         put(x, y, 9, PREDICTIONPANE);
       }
   }
-  void put(int x, int y, std::uint8_t v, std::uint8_t pane) {
-    putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), v, pane);
-  }
-  std::uint8_t at(int x, int y) const {
-    return getpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), CURRENTPANE);
-  }
-  graphics g;
 };
 
 TEST_F(Repair, FillsOnlyIsolatedBlackPixelsInside) {
@@ -139,25 +122,25 @@ TEST_F(Repair, FillsOnlyIsolatedBlackPixelsInside) {
   put(70, 0, 0, CURRENTPANE), put(80, 239, 0, CURRENTPANE);
   put(250, 200, 0, CURRENTPANE);                               // outside the frame area, inside the pane
   repairframe(g);
-  EXPECT_EQ(at(10, 10), 9);
-  EXPECT_EQ(at(20, 20), 0);
-  EXPECT_EQ(at(30, 30), 0);
-  EXPECT_EQ(at(31, 30), 0);
-  EXPECT_EQ(at(40, 40), 0);
-  EXPECT_EQ(at(40, 41), 0);
-  EXPECT_EQ(at(0, 50), 0);
-  EXPECT_EQ(at(319, 60), 0);
-  EXPECT_EQ(at(70, 0), 0);
-  EXPECT_EQ(at(80, 239), 0);
-  EXPECT_EQ(at(250, 200), 9);
+  EXPECT_EQ(at(10, 10, CURRENTPANE), 9);
+  EXPECT_EQ(at(20, 20, CURRENTPANE), 0);
+  EXPECT_EQ(at(30, 30, CURRENTPANE), 0);
+  EXPECT_EQ(at(31, 30, CURRENTPANE), 0);
+  EXPECT_EQ(at(40, 40, CURRENTPANE), 0);
+  EXPECT_EQ(at(40, 41, CURRENTPANE), 0);
+  EXPECT_EQ(at(0, 50, CURRENTPANE), 0);
+  EXPECT_EQ(at(319, 60, CURRENTPANE), 0);
+  EXPECT_EQ(at(70, 0, CURRENTPANE), 0);
+  EXPECT_EQ(at(80, 239, CURRENTPANE), 0);
+  EXPECT_EQ(at(250, 200, CURRENTPANE), 9);
 }
 
 TEST_F(Repair, DiagonalNeighboursDoNotCount) {
   put(100, 100, 0, CURRENTPANE);
   put(101, 101, 0, CURRENTPANE);
   repairframe(g);
-  EXPECT_EQ(at(100, 100), 9);
-  EXPECT_EQ(at(101, 101), 9);
+  EXPECT_EQ(at(100, 100, CURRENTPANE), 9);
+  EXPECT_EQ(at(101, 101, CURRENTPANE), 9);
 }
 
 }  // namespace

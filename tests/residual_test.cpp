@@ -4,14 +4,15 @@
 #include "app/setupscreen.h"
 #include "coding/residual.h"
 #include "display/pane.h"
+#include "testkit/panefixture.h"
 
 namespace zoomqt {
 namespace {
 
-class Residual : public ::testing::Test {
+class Residual : public testkit::panefixture {
  protected:
   void SetUp() override {
-    setupscreen(g);
+    panefixture::SetUp();
     for (int x = 0; x < FRAMESIZE; ++x)
       for (int y = 0; y < FRAMESIZE; ++y) {
         put(x, y, 7, CURRENTPANE);
@@ -19,14 +20,7 @@ class Residual : public ::testing::Test {
         put(x, y, 123, RESIDUALPANE);  // stale: every pixel must be rewritten
       }
   }
-  void put(int x, int y, std::uint8_t v, std::uint8_t pane) {
-    putpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), v, pane);
-  }
-  std::uint8_t at(int x, int y, std::uint8_t pane) const {
-    return getpanepixel(g, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), pane);
-  }
   void run() { residualpane(state, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE); }
-  graphics g;
   residualstate state;
 };
 

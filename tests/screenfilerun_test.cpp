@@ -1,7 +1,6 @@
-// Whole runs on a screen file: every frame-end screen the file keeps is the
-// one the run's per-frame observer saw, and the run's files never depend on
-// the screen file, whether it is cut short under the running program or
-// cannot be taken at set-up.
+// Whole runs of the built program on a screen file: the run's files never
+// depend on the screen file, whether it is cut short under the running
+// program or cannot be taken at set-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,8 +15,10 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/screenreader.h"
-#include "memoryfilesystem.h"
-#include "runprogram.h"
+#include "testkit/builtprograms.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -25,67 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const OUTPUTS[] = {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"};
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
+using testkit::referencesums;
 
-bool recordedsums(const std::string& dir) {
-  return testkit::runcommand("cd '" + dir + "' && sha256sum --quiet -c '" + referencesums + "'") == 0;
-}
-
-struct framescreen {
-  std::vector<std::uint8_t> pixels;
-  std::array<rgb, 256> palette;
-};
-
-bool samescreen(const screensnapshot& s, const framescreen& f) {
-  return s.pixels == f.pixels && std::equal(s.palette.begin(), s.palette.end(), f.palette.begin(), [](rgb a, rgb b) {
-           return a.red == b.red && a.green == b.green && a.blue == b.blue;
-         });
-}
-
-TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
-  const std::string dir = testkit::freshdirectory("frameends");
-  const std::string path = dir + "/screen";
-  testkit::memoryfilesystem files;
-  zoomrun run;
-  run.coding.files = &files;
-  runsettings settings;
-  settings.screenfile = path;
-  std::string why;
-  ASSERT_TRUE(preparescreen(run, settings, &why)) << why;
-  screenreader reader;
-  ASSERT_TRUE(reader.open(path, &why)) << why;
-
-  std::vector<framescreen> seen;
-  int availablewhenseen = 0;  // frames whose slot was in the file as the observer ran
-  run.afterframe = [&](const zoomrun& r, std::int16_t k) {
-    seen.push_back({std::vector<std::uint8_t>(r.screen.pixels, r.screen.pixels + SCREENPIXELCOUNT), {}});
-    std::copy_n(r.screen.palette, 256, seen.back().palette.begin());
-    screensnapshot now;
-    if (reader.finishedframes() == k + 1 && reader.framesnapshot(k, now) && samescreen(now, seen.back()))
-      ++availablewhenseen;
-  };
-  setupscreen(run.screen);
-  ASSERT_EQ(zoomsequence(run), 0);
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(FRAMECOUNT));
-  EXPECT_EQ(availablewhenseen, FRAMECOUNT) << "each frame's screen is in the file when its observer runs";
-
-  EXPECT_EQ(reader.finishedframes(), FRAMECOUNT);
-  for (int k = 0; k < FRAMECOUNT; ++k) {
-    screensnapshot s;
-    ASSERT_TRUE(reader.framesnapshot(k, s)) << "frame " << k;
-    EXPECT_TRUE(samescreen(s, seen[k])) << "frame " << k;
-  }
-  EXPECT_FALSE(seen[0].pixels == seen[FRAMECOUNT - 1].pixels) << "the frames differ, so the slots are each their own";
-  fs::remove_all(dir);
-}
+bool recordedsums(const std::string& dir) { return testkit::haverecordedsums(dir, referencesums); }
 
 // The real program with its screen file cut to nothing under it while it
 // draws: the run ends well with the recorded files and one line said, and a
 // reader of the file learns it was cut short, without any signal.
 TEST(ScreenFileRun, CutShortUnderTheWriterTheRunGoesOnAndSaysSoOnce) {
-  const std::string dir = testkit::freshdirectory("cutshort");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
   const std::string screen = dir + "/screen";
-  const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, screen);
+  const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, testkit::onscreen(screen));
   screenreader reader;
   std::string why;
   for (int i = 0; i < 20000 && !reader.isopen(); ++i)
@@ -106,15 +58,15 @@ TEST(ScreenFileRun, CutShortUnderTheWriterTheRunGoesOnAndSaysSoOnce) {
             "zoomqt: screen file " + screen + " was cut short; the run goes on without it\n");
   EXPECT_FALSE(reader.snapshot(s));
   EXPECT_TRUE(reader.failure().rfind("cut short", 0) == 0) << reader.failure();
-  fs::remove_all(dir);
 }
 
 // Set-up refuses a screen file it must not take: status 255, one line,
 // before any output file, and the file (or the earlier run's files) left
 // exactly as they were.
 TEST(ScreenFileRun, SetUpRefusesAFileItMustNotTakeAndWritesNothing) {
-  const std::string dir = testkit::freshdirectory("refused");
-  const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, "");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
+  const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir);
   ASSERT_EQ(testkit::waitprogram(first), 0);
   ASSERT_TRUE(recordedsums(dir));
   std::string document(2 << 20, '\0');
@@ -127,7 +79,7 @@ TEST(ScreenFileRun, SetUpRefusesAFileItMustNotTakeAndWritesNothing) {
     std::string says;
   };
   auto expectrefused = [&](const refusal& c) {
-    const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, c.screen);
+    const auto p = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, testkit::onscreen(c.screen));
     EXPECT_EQ(testkit::waitprogram(p), 255) << c.screen;
     EXPECT_EQ(testkit::readtext(p.output), c.says + "\n") << c.screen;
   };
@@ -151,7 +103,6 @@ TEST(ScreenFileRun, SetUpRefusesAFileItMustNotTakeAndWritesNothing) {
   }
   EXPECT_EQ(testkit::readtext(dir + "/doc.bin"), document) << "left byte for byte";
   EXPECT_TRUE(fs::is_fifo(dir + "/fifo"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

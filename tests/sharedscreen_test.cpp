@@ -20,7 +20,7 @@
 #include "display/graphics.h"
 #include "display/screenreader.h"
 #include "display/sharedscreen.h"
-#include "runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -52,8 +52,6 @@ bool startswith(const std::string& s, const std::string& prefix) { return s.rfin
 
 class ScreenFile : public ::testing::Test {
  protected:
-  void SetUp() override { path = testkit::freshdirectory("screenfile") + "/screen"; }
-  void TearDown() override { fs::remove_all(fs::path(path).parent_path()); }
 
   // A screen opened on the shared store at path.
   std::unique_ptr<graphics> openshared(const sharedscreenoptions& options = everypoint()) {
@@ -90,7 +88,8 @@ class ScreenFile : public ::testing::Test {
     }
   }
 
-  std::string path;
+  testkit::tempdir scratch;
+  std::string path = scratch.str() + "/screen";
 };
 
 TEST_F(ScreenFile, ReaderSeesWhatTheWriterPublishedAndTheHeaderIsLittleEndian) {
@@ -521,7 +520,8 @@ TEST_F(ScreenFile, WriterWhoseFileIsCutShortGoesOnWithoutItAndSaysSoOnce) {
 // Only the programs that draw a run read the variable; their set-up puts the
 // screen in the named file, or refuses a file held by another writer.
 TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
-  const std::string dir = testkit::freshdirectory("variable");
+  const testkit::tempdir place;
+  const std::string dir = place.str();
   const std::string path = dir + "/screen";
   std::string why;
   auto holder = makesharedscreen(path, &why);
@@ -559,13 +559,13 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
   screensnapshot s;
   ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
   EXPECT_EQ(s.pixels[SCREENWIDTH + 1], 42);
-  fs::remove_all(dir);
 }
 
 // The screen file must not be one of the files the run writes, under any
 // name; the files are left as they were.
 TEST(ScreenVariable, AnOutputFileIsRefusedAsTheScreenFile) {
-  const std::string dir = testkit::freshdirectory("outputs");
+  const testkit::tempdir place;
+  const std::string dir = place.str();
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   writebytes("ZOOMQT.005", "stream");
@@ -589,7 +589,6 @@ TEST(ScreenVariable, AnOutputFileIsRefusedAsTheScreenFile) {
   std::string why;
   EXPECT_TRUE(preparescreen(run, elsewhere, &why)) << why;
   fs::current_path(before);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "memoryfilesystem.h"
-#include "support/recordedsums.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/recordedsums.h"
 
 namespace zoomqt {
 namespace {
@@ -32,7 +32,7 @@ TEST_P(ThreadCount, WritesTheRecordedFilesAtThisThreadCount) {
   omp_set_num_threads(before);
   EXPECT_EQ(status, 0);
   for (const auto& [name, sum] : sums) EXPECT_EQ(sha256(memory.contents(name)), sum) << name;
-  EXPECT_EQ(memory.contents(KEYFRAMEFILE).size(), 36864u);
+  EXPECT_EQ(memory.contents(KEYFRAMEFILE).size(), KEYFRAMEBYTES);
   EXPECT_EQ(memory.contents(SIZEFILE).size(), 86u);
 }
 

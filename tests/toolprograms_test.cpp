@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "coding/codingstage.h"
-#include "runprogram.h"
-#include "support/tempdir.h"
-#include "syntheticruns.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
+#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {
@@ -22,7 +22,9 @@ using testkit::standardoutput;
 // Runs program in dir; answers its status, its standard error in *err.
 int runin(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
           standardoutput out, std::string* err) {
-  const testkit::started p = testkit::startprogram(program, args, dir, "", {}, out);
+  testkit::programsetup setup;
+  setup.out = out;
+  const testkit::started p = testkit::startprogram(program, args, dir, setup);
   const int status = testkit::waitprogram(p);
   *err = testkit::readtext(p.output);
   return status;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/toolexit.h"
-#include "support/tempdir.h"
 #include "export/videoexport.h"
 #include "view/frameexport.h"
 #include "view/viewercli.h"
@@ -157,19 +156,6 @@ TEST(ViewerCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_FALSE(version.options);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("zoomqt-view ") + zoomqtversion() + "\n");
-}
-
-// Output that never arrived is no success: standard output is checked at
-// exit, as in every tool.
-TEST(ViewerCommandLine, AnUnwritableStandardOutputIsAnError) {
-  testkit::tempdir dir;
-  const std::string err = (dir / "err").string();
-  for (const char* args : {"--help", "--version"}) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(testkit::runcommand(std::string("'") + ZOOMQT_VIEW_PROGRAM + "' " + args + " > /dev/full 2> '" + err + "'"),
-              1);
-    EXPECT_EQ(testkit::readtext(err), "zoomqt-view: standard output: No space left on device\n");
-  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// zoomqt-view --frames: the 44 frame-end screens of a run as PNGs, each
-// equal, index for index and colour for colour, to the screen the run's
-// per-frame observer sees at that frame's end.
+// zoomqt-view --frames, --gif and videos of a screen file of fewer frames
+// than the run's, and of a range of its frames, scaled.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,105 +8,42 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/rgb8.h"
-#include "memoryfilesystem.h"
-#include "runprogram.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/runprogram.h"
 #include "export/videoexport.h"
-#include "support/gifread.h"
-#include "support/pngread.h"
-#include "support/tempdir.h"
-#include "support/videoread.h"
+#include "testkit/gifread.h"
+#include "testkit/pngread.h"
+#include "testkit/tempdir.h"
+#include "testkit/videoread.h"
 #include "view/frameexport.h"
 
 namespace zoomqt {
 namespace {
 
-struct framescreen {
-  std::vector<std::uint8_t> pixels;
-  std::array<rgb, 256> palette;
-};
-
-// The run in the library, over files in memory, as its observer sees it.
-std::vector<framescreen> observedframes() {
-  std::vector<framescreen> seen;
-  auto run = std::make_unique<zoomrun>();
-  testkit::memoryfilesystem files;
-  run->coding.files = &files;
-  run->afterframe = [&](const zoomrun& r, std::int16_t) {
-    framescreen f;
-    f.pixels.assign(r.screen.pixels, r.screen.pixels + std::size_t{SCREENWIDTH} * SCREENHEIGHT);
-    std::copy(r.screen.palette, r.screen.palette + 256, f.palette.begin());
-    seen.push_back(std::move(f));
-  };
-  setupscreen(run->screen);
-  EXPECT_EQ(zoomsequence(*run), 0);
-  return seen;
-}
-
-void expectframes(const std::string& dir, const std::vector<framescreen>& seen) {
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(FRAMECOUNT));
-  for (int k = 0; k < FRAMECOUNT; ++k) {
-    SCOPED_TRACE("frame " + std::to_string(k + 1));
-    testkit::decodedpng png;
-    ASSERT_TRUE(testkit::decodepng(dir + "/" + framepngname(k), png));
-    EXPECT_EQ(png.width, 1024u);
-    EXPECT_EQ(png.height, 768u);
-    EXPECT_EQ(png.depth, 8);
-    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
-    ASSERT_EQ(png.palette.size(), 256u);
-    for (int i = 0; i < 256; ++i) {
-      ASSERT_EQ(png.palette[i].red, expandcomponent(seen[k].palette[i].red)) << i;
-      ASSERT_EQ(png.palette[i].green, expandcomponent(seen[k].palette[i].green)) << i;
-      ASSERT_EQ(png.palette[i].blue, expandcomponent(seen[k].palette[i].blue)) << i;
-    }
-    EXPECT_TRUE(png.pixels == seen[k].pixels) << "pixels differ";
-  }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), FRAMECOUNT) << "a file a frame, no more";
-}
-
-TEST(ViewerFrames, TheRunsFrameEndScreensAsItsObserverSawThem) {
-  const auto seen = observedframes();
-  const std::string dir = testkit::freshdirectory("frames");
-  {
-    SCOPED_TRACE("--frames of a run the viewer starts");
-    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--frames", dir + "/run"}, dir, "");
-    EXPECT_EQ(testkit::waitprogram(p), 0) << testkit::readtext(p.output);
-    expectframes(dir + "/run", seen);
-  }
-  {
-    SCOPED_TRACE("--frames of a screen file");
-    const auto writer = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, dir + "/screen");
-    ASSERT_EQ(testkit::waitprogram(writer), 0);
-    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames=file"}, dir, "");
-    EXPECT_EQ(testkit::waitprogram(p), 0) << testkit::readtext(p.output);
-    expectframes(dir + "/file", seen);
-  }
-  std::filesystem::remove_all(dir);
-}
-
 // A run of fewer frames leaves fewer screens: those are written, and the
 // viewer says how many there were and ends with status 1.
 TEST(ViewerFrames, AScreenFileWithFewerFramesIsSaid) {
-  const std::string dir = testkit::freshdirectory("fewframes");
-  const auto writer = testkit::startprogram(ZOOMQT_FRAMES_PROGRAM, {"3"}, dir, dir + "/screen");
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
+  const auto writer = testkit::startprogram(ZOOMQT_FRAMES_PROGRAM, {"3"}, dir, testkit::onscreen(dir + "/screen"));
   ASSERT_EQ(testkit::waitprogram(writer), 0);
-  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames", "out"}, dir, "");
+  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames", "out"}, dir);
   EXPECT_EQ(testkit::waitprogram(p), 1);
   EXPECT_EQ(testkit::readtext(p.output),
             "zoomqt-view: the screen file holds 3 of 44 frame-end screens; 3 written\n");
   for (int k = 0; k < 4; ++k) EXPECT_EQ(std::filesystem::exists(dir + "/out/" + framepngname(k)), k < 3) << k;
   // A GIF or video of screens that are not there is not written at all.
-  const auto gif = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--gif", "z.gif"}, dir, "");
+  const auto gif = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--gif", "z.gif"}, dir);
   EXPECT_EQ(testkit::waitprogram(gif), 1);
   EXPECT_EQ(testkit::readtext(gif.output),
             "zoomqt-view: the screen file holds 3 of 44 frame-end screens; no GIF written\n");
   EXPECT_FALSE(std::filesystem::exists(dir + "/z.gif"));
   // A range within what is there is written.
   const auto part = testkit::startprogram(
-      ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames", "part", "--range", "2-3"}, dir, "");
+      ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames", "part", "--range", "2-3"}, dir);
   EXPECT_EQ(testkit::waitprogram(part), 0) << testkit::readtext(part.output);
   EXPECT_EQ(testkit::readtext(part.output), "zoomqt-view: 2 frame-end screens written to part\n");
   for (int k = 0; k < 4; ++k) EXPECT_EQ(std::filesystem::exists(dir + "/part/" + framepngname(k)), k == 1 || k == 2) << k;
-  std::filesystem::remove_all(dir);
 }
 
 // The frame-end screens of a range as a scaled GIF and videos, read back by
@@ -116,15 +52,15 @@ TEST(ViewerFrames, AScreenFileWithFewerFramesIsSaid) {
 TEST(ViewerFrames, GifAndVideosOfARangeAreThoseScreensScaled) {
   const testkit::tempdir scratch;  // removed however the test ends
   const std::string dir = scratch.path().string();
-  const auto writer = testkit::startprogram(ZOOMQT_FRAMES_PROGRAM, {"3"}, dir, dir + "/screen");
+  const auto writer = testkit::startprogram(ZOOMQT_FRAMES_PROGRAM, {"3"}, dir, testkit::onscreen(dir + "/screen"));
   ASSERT_EQ(testkit::waitprogram(writer), 0);
   std::vector<std::string> args{"--screen", dir + "/screen", "--range", "2-3", "--scale", "2", "--gif", "z.gif"};
   const bool video = videoavailable() && testkit::videotools();
   if (video)
     for (const char* a : {"--video", "z.mkv"}) args.push_back(a);
-  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, args, dir, "");
+  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, args, dir);
   ASSERT_EQ(testkit::waitprogram(p), 0) << testkit::readtext(p.output);
-  const auto frames = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames", "pngs", "--range", "2-3"}, dir, "");
+  const auto frames = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames", "pngs", "--range", "2-3"}, dir);
   ASSERT_EQ(testkit::waitprogram(frames), 0) << testkit::readtext(frames.output);
 
   std::vector<testkit::decodedpng> screens(2);

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <thread>
 
-#include "runprogram.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -30,15 +31,13 @@ bool anyfilein(const std::string& dir) { return std::filesystem::directory_itera
 TEST(ViewerInterrupted, RemovesItsScreenFileAndStopsItsRun) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    const std::string dir = testkit::freshdirectory("interrupted");
+    const testkit::tempdir scratch;
+    const std::string dir = scratch.str();
     const std::string runtime = dir + "/runtime";  // where the viewer makes its screen file
     std::filesystem::create_directory(runtime);
-    const char* before = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = before ? before : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const auto viewer = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--frames", "out"}, dir, "");
-    if (before) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    testkit::programsetup setup;
+    setup.set = {{"XDG_RUNTIME_DIR", runtime}};
+    const auto viewer = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--frames", "out"}, dir, setup);
 
     // The run is held still while the viewer is interrupted, so that it
     // cannot end first, however fast it is.
@@ -55,7 +54,6 @@ TEST(ViewerInterrupted, RemovesItsScreenFileAndStopsItsRun) {
     EXPECT_FALSE(std::filesystem::exists(sizes) && std::filesystem::file_size(sizes) == 86)
         << "the run went on to its end after its viewer was interrupted";
     EXPECT_FALSE(std::filesystem::exists(dir + "/out")) << "no frames written for an interrupted run";
-    std::filesystem::remove_all(dir);
   }
 }
 

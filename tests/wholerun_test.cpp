@@ -12,7 +12,8 @@
 #include "app/setupscreen.h"
 #include "display/pane.h"
 #include "display/screenreader.h"
-#include "runprogram.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -20,18 +21,17 @@ namespace {
 const char* const OUTPUTS[] = {"ZOOMQT.005", "ZOOMQT.006", "ZOOMQT.007"};
 
 struct wholeruns {
-  std::string shareddir, privatedir, seconddir, screen;
+  testkit::tempdir sharedscratch, privatescratch, secondscratch;
+  std::string shareddir = sharedscratch.str(), privatedir = privatescratch.str(), seconddir = secondscratch.str();
+  std::string screen;
   int sharedstatus = -1, privatestatus = -1, secondstatus = -1;
   std::string secondsaid;
   bool secondstartedwhiledrawing = false;
 
   wholeruns() {
-    shareddir = testkit::freshdirectory("shared");
-    privatedir = testkit::freshdirectory("private");
-    seconddir = testkit::freshdirectory("second");
     screen = shareddir + "/screen";
-    const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, shareddir, screen);
-    const auto plain = testkit::startprogram(ZOOMQT_PROGRAM, {}, privatedir, "");
+    const auto first = testkit::startprogram(ZOOMQT_PROGRAM, {}, shareddir, testkit::onscreen(screen));
+    const auto plain = testkit::startprogram(ZOOMQT_PROGRAM, {}, privatedir);
     // Once the first run draws, a second one on the same screen. The first
     // is held still meanwhile, so it cannot end before the second tries,
     // however fast it runs.
@@ -41,15 +41,12 @@ struct wholeruns {
       if (!reader.open(screen, &why)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     kill(first.pid, SIGSTOP);
     secondstartedwhiledrawing = reader.isopen() && reader.state() == SCREENDRAWING;
-    const auto second = testkit::startprogram(ZOOMQT_PROGRAM, {}, seconddir, screen);
+    const auto second = testkit::startprogram(ZOOMQT_PROGRAM, {}, seconddir, testkit::onscreen(screen));
     secondstatus = testkit::waitprogram(second);
     secondsaid = testkit::readtext(second.output);
     kill(first.pid, SIGCONT);
     sharedstatus = testkit::waitprogram(first);
     privatestatus = testkit::waitprogram(plain);
-  }
-  ~wholeruns() {
-    for (const auto& d : {shareddir, privatedir, seconddir}) std::filesystem::remove_all(d);
   }
 };
 

@@ -1,7 +1,5 @@
-// Whole runs: in the library over memory files, and as the program in a
-// directory of its own.
-#include <unistd.h>
-
+// Whole runs in the library over memory files: the files and facts of the
+// zoom, the watcher's steps, and failures injected under the file layer.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,18 +9,13 @@
 #include "app/zoomsequence.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
-#include "memoryfilesystem.h"
-#include "support/tempdir.h"
+#include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
 namespace {
 
 using testkit::failpoint;
 using testkit::memoryfilesystem;
-using testkit::tempdir;
-
-const std::string program = ZOOMQT_PROGRAM;
-const std::string referencesums = std::string(ZOOMQT_SOURCE_DIR) + "/tests/data/reference.sha256";
 
 bool frameis(const graphics& g, std::uint8_t pane, std::uint8_t colour) {
   for (std::int16_t x = 0; x < FRAMESIZE; ++x)
@@ -44,9 +37,9 @@ TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
   };
   setupscreen(run.screen);
   ASSERT_EQ(zoomsequence(run), 0);
-  ASSERT_EQ(caps.size(), 44u);
+  ASSERT_EQ(caps.size(), static_cast<std::size_t>(FRAMECOUNT));
 
-  EXPECT_EQ(files.contents(KEYFRAMEFILE).size(), 36864u);
+  EXPECT_EQ(files.contents(KEYFRAMEFILE).size(), KEYFRAMEBYTES);
   const auto sizes = files.contents(SIZEFILE);
   const auto stream = files.contents(STREAMFILE);
   ASSERT_EQ(sizes.size(), 86u);
@@ -105,67 +98,11 @@ TEST(WholeRun, TellsItsWatcherEveryStepInOrder) {
   }
 }
 
-// Over an earlier run's files: ZOOMQT.006 a link into another directory
-// (the file it leads to is replaced) and ZOOMQT.005 with modes of its own
-// (kept); nothing else is left beside them.
-TEST(Program, LeavesTheReferenceFiles) {
-  tempdir dir;
-  namespace fs = std::filesystem;
-  fs::create_directory(dir / "elsewhere");
-  std::ofstream(dir / "elsewhere" / KEYFRAMEFILE) << "earlier";
-  fs::create_symlink(fs::path("elsewhere") / KEYFRAMEFILE, dir / KEYFRAMEFILE);
-  std::ofstream(dir / STREAMFILE) << "earlier";
-  const fs::perms modes = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
-  fs::permissions(dir / STREAMFILE, modes);
-  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
-  EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
-  EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.006"), 36864u);
-  EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 86u);
-  EXPECT_EQ(testkit::runcommand("cd '" + dir.path().string() + "' && sha256sum --quiet -c '" + referencesums + "'"), 0);
-  EXPECT_TRUE(fs::is_symlink(dir / KEYFRAMEFILE));
-  EXPECT_EQ(fs::file_size(dir / "elsewhere" / KEYFRAMEFILE), 36864u);
-  EXPECT_EQ(fs::status(dir / STREAMFILE).permissions(), modes);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 6) << "the three files, out.txt, err.txt, elsewhere";
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), fs::directory_iterator{}), 1);
-}
-
-struct blockedfile {
-  const char* name;
-  bool devfull;  // else a directory takes the name
-  const char* reason;
-};
-
+// "file005_HOW" for ZOOMQT.005.
 std::string casename(const char* file, const char* how) {
   std::string name = std::string(file).substr(7) + "_" + how;  // "005_..."
   return "file" + name;
 }
-
-void PrintTo(const blockedfile& b, std::ostream* os) { *os << b.name << (b.devfull ? " on /dev/full" : " a directory"); }
-
-class ProgramCannotWrite : public ::testing::TestWithParam<blockedfile> {};
-
-TEST_P(ProgramCannotWrite, EndsWith255AndSaysWhy) {
-  const blockedfile& b = GetParam();
-  tempdir dir;
-  if (b.devfull)
-    std::filesystem::create_symlink("/dev/full", dir / b.name);
-  else
-    std::filesystem::create_directory(dir / b.name);
-  const int status = testkit::runcommand("cd '" + dir.path().string() + "' && '" + program + "' >out.txt 2>err.txt");
-  EXPECT_EQ(status, 255);
-  EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
-  EXPECT_EQ(testkit::readtext(dir / "err.txt"), "zoomqt: " + std::string(b.name) + ": " + b.reason + "\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Blocked, ProgramCannotWrite,
-                         ::testing::Values(blockedfile{"ZOOMQT.005", true, "No space left on device"},
-                                           blockedfile{"ZOOMQT.007", true, "No space left on device"},
-                                           blockedfile{"ZOOMQT.005", false, "Is a directory"},
-                                           blockedfile{"ZOOMQT.006", false, "Is a directory"},
-                                           blockedfile{"ZOOMQT.007", false, "Is a directory"}),
-                         [](const auto& info) { return casename(info.param.name, info.param.devfull ? "devfull" : "directory"); });
 
 // Failures injected under the file layer. The coder's bytes reach it in
 // writes of OUTPUTBUFFER bytes and a last shorter one when the file is
@@ -226,32 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                             : "write" + std::to_string(info.param.index);
       return casename(info.param.file, how.c_str());
     });
-
-// Without a usable driver the run ends in set-up, at the first palette
-// call, with the graphics library's message on standard output.
-TEST(NoDriverDeathTest, EndsInSetUpWithoutFiles) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* message = "^\nBGI Error: Graphics not initialized \\(use 'initgraph'\\)\n\n$";
-  for (const bool registered : {false, true}) {
-    tempdir dir;
-    EXPECT_EXIT(
-        {
-          if (chdir(dir.path().c_str()) != 0) std::abort();
-          std::fflush(stdout);
-          dup2(STDERR_FILENO, STDOUT_FILENO);
-          zoomrun run;
-          if (registered) {
-            run.screen.loadable.clear();  // registered, but its driver file is missing
-            setupscreen(run.screen);
-          } else {
-            opengraphics(run.screen);
-          }
-          zoomsequence(run);
-        },
-        ::testing::ExitedWithCode(255), message);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << (registered ? "driver file missing" : "unregistered");
-  }
-}
 
 }  // namespace
 }  // namespace zoomqt

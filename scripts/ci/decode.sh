@@ -7,7 +7,8 @@ step() { printf '\n== decode: %s\n' "$*"; }
 
 step "configure and build the fuzz preset (clang++, libFuzzer, ASan, UBSan)"
 cmake --preset fuzz
-cmake --build --preset fuzz --target zoomqt_decode_fuzzer zoomqt-fuzzseeds zoomqt_decode_tests
+# The test programs of the decoder-input group (tests/CMakeLists.txt).
+cmake --build --preset fuzz --target zoomqt_decode_fuzzer zoomqt-fuzzseeds zoomqt_decodeinput_tests zoomqt_decodesweep_tests
 
 step "broken files, truncations and bit flips under ASan and UBSan"
 ctest --preset decoder-input

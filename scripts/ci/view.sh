@@ -28,11 +28,15 @@ cat > "$work/xhelpers" <<'HELPERS'
 for _ in $(seq 1 100); do xwininfo -root > /dev/null 2>&1 && break; sleep 0.1; done
 xwininfo -root > /dev/null 2>&1 || { echo "the X server $DISPLAY does not answer"; exit 1; }
 waittitle() {  # waittitle PATTERN TENTHS: a window whose title matches the extended regex
-  for _ in $(seq 1 "$2"); do
+  # Only a bound, never a measure: a loaded machine can take many seconds to
+  # start a window, so no wait is shorter than 30 s.
+  local tenths=$(( $2 < 300 ? 300 : $2 ))
+  for _ in $(seq 1 "$tenths"); do
     xdotool search --name "$1" > /dev/null 2>&1 && return 0
     sleep 0.1
   done
   echo "no window titled like \"$1\" (titles: $(xdotool search --name zoomqt-view getwindowname %@ 2> /dev/null))"
+  [ -f view.out ] && sed 's/^/  viewer: /' view.out
   return 1
 }
 capture() {  # capture PATTERN FILE.png

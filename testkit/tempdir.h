@@ -1,7 +1,6 @@
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it however
+// the test ends, and whole files read back.
 #pragma once
-
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +26,7 @@ class tempdir {
     std::filesystem::remove_all(dir, ignored);
   }
   const std::filesystem::path& path() const { return dir; }
+  std::string str() const { return dir.string(); }
   std::filesystem::path operator/(const std::string& name) const { return dir / name; }
 
  private:
@@ -41,12 +41,6 @@ inline std::vector<unsigned char> readfile(const std::filesystem::path& p) {
 inline std::string readtext(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a shell command line; answers its exit status, or -1 if it did not exit.
-inline int runcommand(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace zoomqt::testkit

@@ -10,37 +10,46 @@
 #include <string>
 #include <vector>
 
-#include "tempdir.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
 
 namespace zoomqt::testkit {
 
 // Whether ffprobe and ffmpeg (Debian's ffmpeg) are there to read videos.
 inline bool videotools() {
-  return runcommand("ffprobe -version > /dev/null 2>&1 && ffmpeg -version > /dev/null 2>&1") == 0;
+  programsetup quiet;
+  quiet.output = "/dev/null";
+  return runprogram("ffprobe", {"-version"}, ".", quiet) == 0 && runprogram("ffmpeg", {"-version"}, ".", quiet) == 0;
 }
 
 // codec_name, width, height, pix_fmt and nb_read_frames (the frames counted
 // by decoding them) of the video's first stream; "problem" if ffprobe failed.
 inline std::map<std::string, std::string> probevideo(const std::filesystem::path& video) {
-  const std::filesystem::path report = video.string() + ".probe";
-  const int status = runcommand(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=codec_name,width,height,pix_fmt,nb_read_frames -of default=noprint_wrappers=1 '" +
-      video.string() + "' > '" + report.string() + "' 2>&1");
+  programsetup report;
+  report.output = video.string() + ".probe";
+  const int status = runprogram("ffprobe",
+                                {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                 "stream=codec_name,width,height,pix_fmt,nb_read_frames", "-of",
+                                 "default=noprint_wrappers=1", video.string()},
+                                ".", report);
   std::map<std::string, std::string> fields;
-  std::istringstream lines(readtext(report));
+  std::istringstream lines(readtext(report.output));
   for (std::string line; std::getline(lines, line);)
     if (const auto eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
-  if (status != 0) fields["problem"] = readtext(report);
+  if (status != 0) fields["problem"] = readtext(report.output);
   return fields;
 }
 
 // Every frame as stored, one after the other, 3 bytes (R, G, B) a pixel;
-// empty if ffmpeg failed.
+// empty if ffmpeg failed (its messages are beside the video, in .rgb.log).
 inline std::vector<unsigned char> videorgb(const std::filesystem::path& video) {
   const std::filesystem::path raw = video.string() + ".rgb";
-  if (runcommand("ffmpeg -v error -y -i '" + video.string() + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" +
-                 raw.string() + "'") != 0)
+  programsetup log;
+  log.output = raw.string() + ".log";
+  if (runprogram("ffmpeg",
+                 {"-v", "error", "-y", "-i", video.string(), "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                  "rgb24", raw.string()},
+                 ".", log) != 0)
     return {};
   return readfile(raw);
 }

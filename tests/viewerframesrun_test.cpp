@@ -1,0 +1,90 @@
+// zoomqt-view --frames: the 44 frame-end screens of a run as PNGs, each
+// equal, index for index and colour for colour, to the screen the run's
+// per-frame observer sees at that frame's end, of a run the viewer starts
+// and of a screen file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/setupscreen.h"
+#include "app/zoomsequence.h"
+#include "display/rgb8.h"
+#include "testkit/memoryfilesystem.h"
+#include "testkit/pngread.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
+#include "view/frameexport.h"
+
+namespace zoomqt {
+namespace {
+
+struct framescreen {
+  std::vector<std::uint8_t> pixels;
+  std::array<rgb, 256> palette;
+};
+
+// The run in the library, over files in memory, as its observer sees it.
+std::vector<framescreen> observedframes() {
+  std::vector<framescreen> seen;
+  auto run = std::make_unique<zoomrun>();
+  testkit::memoryfilesystem files;
+  run->coding.files = &files;
+  run->afterframe = [&](const zoomrun& r, std::int16_t) {
+    framescreen f;
+    f.pixels.assign(r.screen.pixels, r.screen.pixels + std::size_t{SCREENWIDTH} * SCREENHEIGHT);
+    std::copy(r.screen.palette, r.screen.palette + 256, f.palette.begin());
+    seen.push_back(std::move(f));
+  };
+  setupscreen(run->screen);
+  EXPECT_EQ(zoomsequence(*run), 0);
+  return seen;
+}
+
+void expectframes(const std::string& dir, const std::vector<framescreen>& seen) {
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(FRAMECOUNT));
+  for (int k = 0; k < FRAMECOUNT; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k + 1));
+    testkit::decodedpng png;
+    ASSERT_TRUE(testkit::decodepng(dir + "/" + framepngname(k), png));
+    EXPECT_EQ(png.width, 1024u);
+    EXPECT_EQ(png.height, 768u);
+    EXPECT_EQ(png.depth, 8);
+    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(png.palette[i].red, expandcomponent(seen[k].palette[i].red)) << i;
+      ASSERT_EQ(png.palette[i].green, expandcomponent(seen[k].palette[i].green)) << i;
+      ASSERT_EQ(png.palette[i].blue, expandcomponent(seen[k].palette[i].blue)) << i;
+    }
+    EXPECT_TRUE(png.pixels == seen[k].pixels) << "pixels differ";
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), FRAMECOUNT) << "a file a frame, no more";
+}
+
+TEST(ViewerFrames, TheRunsFrameEndScreensAsItsObserverSawThem) {
+  const auto seen = observedframes();
+  const testkit::tempdir scratch;
+  const std::string dir = scratch.str();
+  {
+    SCOPED_TRACE("--frames of a run the viewer starts");
+    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--frames", dir + "/run"}, dir);
+    EXPECT_EQ(testkit::waitprogram(p), 0) << testkit::readtext(p.output);
+    expectframes(dir + "/run", seen);
+  }
+  {
+    SCOPED_TRACE("--frames of a screen file");
+    const auto writer = testkit::startprogram(ZOOMQT_PROGRAM, {}, dir, testkit::onscreen(dir + "/screen"));
+    ASSERT_EQ(testkit::waitprogram(writer), 0);
+    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", dir + "/screen", "--frames=file"}, dir);
+    EXPECT_EQ(testkit::waitprogram(p), 0) << testkit::readtext(p.output);
+    expectframes(dir + "/file", seen);
+  }
+}
+
+}  // namespace
+}  // namespace zoomqt

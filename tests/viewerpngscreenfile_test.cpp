@@ -1,0 +1,43 @@
+// zoomqt-view's --png of a screen file as it stands, written by the graphics
+// layer of another screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/sharedscreen.h"
+#include "testkit/pngfixtures.h"
+#include "testkit/runprogram.h"
+#include "testkit/tempdir.h"
+
+namespace zoomqt {
+namespace {
+
+using testkit::ScreenPng;
+using testkit::ViewerPng;
+
+TEST_F(ViewerPng, ScreenFileAsItStands) {
+  const std::string path = dir + "/screen";
+  {
+    graphics g;
+    ASSERT_TRUE(drawshared(path, g));
+    EXPECT_EQ(view({"--screen", path, "--png", dir + "/live.png"}), 0) << "while the writer still holds it";
+    expectscreen(dir + "/live.png");
+  }
+  EXPECT_EQ(view({"--screen", path, "--png", dir + "/ended.png"}), 0);
+  expectscreen(dir + "/ended.png");
+  // Standard output and devices are written in place, never replaced.
+  std::string said;
+  EXPECT_EQ(view({"--screen", path, "--png", "-"}, &said), 0);
+  EXPECT_EQ(said, testkit::readtext(dir + "/ended.png"));
+  EXPECT_EQ(view({"--screen", path, "--png", "/dev/null"}), 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/-"));
+}
+
+}  // namespace
+}  // namespace zoomqt
