@@ -156,13 +156,13 @@ TEST(FastPasses, QuadtreeEdges) {
 TEST(FastPasses, ASinglePixelAtEveryPointOfABlock) {
   // Straight into the residual pane: each frame puts one pixel into every
   // block, each block at another point, until every point has had its turn.
-  constexpr int POINTS = BLOCKSIZE * BLOCKSIZE, BLOCKS = 36;
+  constexpr int POINTS = BLOCKSIZE * BLOCKSIZE, BLOCKS = BLOCKSPERFRAME;
   for (int first = 0; first < POINTS; first += BLOCKS) {
     side literal, fast;
     for (side* one : {&literal, &fast})
       for (int b = 0; b < BLOCKS && first + b < POINTS; ++b) {
         const int at = first + b;
-        putpoint(one->g, b % 6 * BLOCKSIZE + at / BLOCKSIZE, b / 6 * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
+        putpoint(one->g, b % BLOCKSPERROW * BLOCKSIZE + at / BLOCKSIZE, b / BLOCKSPERROW * BLOCKSIZE + at % BLOCKSIZE, 1 + at % 255, RESIDUALPANE);
       }
     codeframe(literal.coding.writer, literal.g, literal.coding.stream);
     codeframefast(fast.coding.writer, fast.g, fast.coding.stream);

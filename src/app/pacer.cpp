@@ -27,7 +27,6 @@ double weightof(progresspoint where) {
   return 0;
 }
 
-constexpr int CODEDBLOCKS = (FRAMESIZE / 32) * (FRAMESIZE / 32);
 
 // The weight of all of a frame's points: frame 0 has no repair, residual
 // or coding.
@@ -37,7 +36,7 @@ double frameweight(int frame) {
                         weightof(progresspoint::frameend);
   if (frame == 0) return common;
   return common + weightof(progresspoint::repair) + FRAMESIZE * weightof(progresspoint::residualcolumn) +
-         CODEDBLOCKS * weightof(progresspoint::codedblock);
+         BLOCKSPERFRAME * weightof(progresspoint::codedblock);
 }
 
 }  // namespace

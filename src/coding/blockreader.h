@@ -12,11 +12,11 @@
 
 #include "coding/bitreader.h"
 #include "coding/quadtree.h"
+#include "display/runcounts.h"
 
 namespace zoomqt {
 
-// Blocks are coded row by row, six to a row: block b's top-left frame pixel.
-inline constexpr int BLOCKSPERROW = 6;
+// Block b's top-left frame pixel (blocks go row by row).
 inline constexpr int blockx(int b) { return b % BLOCKSPERROW * BLOCKSIZE; }
 inline constexpr int blocky(int b) { return b / BLOCKSPERROW * BLOCKSIZE; }
 

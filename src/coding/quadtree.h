@@ -26,13 +26,13 @@
 
 #include "coding/bitwriter.h"
 #include "display/graphics.h"
+#include "display/runcounts.h"
 
 namespace zoomqt {
 
 inline constexpr std::uint8_t CODEDMARK = 40;
-inline constexpr int BLOCKSIZE = 32;
 
-// Codes the 36 blocks of the residual pane, each followed by a flush.
+// Codes the BLOCKSPERFRAME blocks of the residual pane, each followed by a flush.
 void codeframe(bitwriter& w, graphics& g, outputfile& stream);
 
 // codeframe from one read of the residual pane: the same bits, the same

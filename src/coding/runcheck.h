@@ -22,7 +22,6 @@
 
 namespace zoomqt {
 
-inline constexpr int BLOCKSPERFRAME = 36;
 inline constexpr std::size_t SIZEFILEBYTES = 2 * CODEDFRAMES;
 
 // The three files as bytes.
