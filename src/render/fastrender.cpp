@@ -216,9 +216,8 @@ bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t
 // answers it at the pixel's turn, put into the frame area, a progress point
 // after each column, every write in renderframe's order. The frame area goes
 // straight to the screen, as putpanepixel puts it, where all of it lies on
-// the screen (panes 0 to 5).
-void replayinorder(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
-  const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
+// the screen (direct: panes 0 to 5).
+void replayinorder(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane, bool direct) {
   std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
@@ -245,7 +244,7 @@ void replayinorder(renderstate& state, graphics& g, fastrender& work, std::uint8
 void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
   if (!g.open) graphicsnotinitialized();
   const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
-  if (g.watcher != nullptr || !direct) return replayinorder(state, g, work, pane);
+  if (g.watcher != nullptr || !direct) return replayinorder(state, g, work, pane, direct);
   constexpr int RUN = 16;
   static_assert(FRAMESIZE % RUN == 0);
   std::uint8_t* colours = work.colours.data();

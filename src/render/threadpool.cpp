@@ -30,8 +30,7 @@ threadpool::threadpool(int threads) {
 
 threadpool::~threadpool() {
   // A task started and never joined is finished by the workers alone.
-  for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
-    taskdone_.wait(running_, r);
+  waitforworkers();
   stopping_ = true;
   wakechildren(-1, ++generation_);
   for (std::thread& t : workers_) t.join();
@@ -51,6 +50,11 @@ void threadpool::wakechildren(int k, std::uint32_t generation) {
   }
 }
 
+void threadpool::waitforworkers() {
+  for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
+    taskdone_.wait(running_, r);
+}
+
 void threadpool::start(task t, void* context) {
   task_ = t;
   context_ = context;
@@ -64,8 +68,7 @@ void threadpool::join() {
   if (!started_) return;
   const auto begin = std::chrono::steady_clock::now();
   task_(context_);
-  for (std::uint32_t r = running_.load(std::memory_order_acquire); r != 0; r = running_.load(std::memory_order_acquire))
-    taskdone_.wait(running_, r);
+  waitforworkers();
   started_ = false;
   joined_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
 }

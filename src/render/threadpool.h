@@ -87,6 +87,8 @@ class threadpool {
   static constexpr int OWNERFANOUT = 2, WORKERFANOUT = 6;
   // The workers woken by worker k (the owner is k = -1).
   void wakechildren(int k, std::uint32_t generation);
+  // Until every worker has returned from the current task.
+  void waitforworkers();
   void work(int k);
 
   task task_ = nullptr;
