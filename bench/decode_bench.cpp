@@ -4,9 +4,9 @@
 //   ratio = decoder time / coder time, both from this one process
 #include <benchmark/benchmark.h>
 
+#include "decoding/decoder.h"
+#include "decoding/runcheck.h"
 #include "testkit/codedrun.h"
-#include "coding/decoder.h"
-#include "coding/runcheck.h"
 
 namespace zoomqt {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 #include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "coding/runcheck.h"
+#include "decoding/runcheck.h"
 
 namespace zoomqt {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "coding/decoder.h"
-#include "coding/runcheck.h"
+#include "decoding/decoder.h"
+#include "decoding/runcheck.h"
 
 namespace zoomqt {
 

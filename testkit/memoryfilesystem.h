@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/outputfile.h"
+#include "files/outputfile.h"
 
 namespace zoomqt::testkit {
 

@@ -15,7 +15,7 @@
 #include "app/pacer.h"
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt::testkit {
@@ -40,7 +40,7 @@ struct told {
 
 // A screen in private memory whose watchers' requests follow a script, with
 // a publisher that notes each point it is told and when.
-class scriptedscreen final : public screenstore {
+class scriptedscreen final : public screenstore, public pacerequests {
  public:
   explicit scriptedscreen(paceclock& c) : clock(c) {}
   std::uint8_t* pixels() override { return picture.data(); }
@@ -92,7 +92,7 @@ struct pacedrun {
     screen = store.get();
     screen->script = std::move(script);
     run.screen.store = std::move(store);
-    pacer pace(seconds, frames, clock, *run.screen.store);
+    pacer pace(seconds, frames, clock, screen, screen->publisher());
     afterpacing watch(pace, clock);
     run.screen.watcher = &watch;
     setupscreen(run.screen);

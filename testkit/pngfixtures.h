@@ -13,7 +13,7 @@
 
 #include "display/graphics.h"
 #include "display/rgb8.h"
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 #include "testkit/pngread.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"

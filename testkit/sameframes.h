@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 #include "testkit/codedrun.h"
 
 namespace zoomqt::testkit {

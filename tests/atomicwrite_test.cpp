@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "coding/atomicwrite.h"
+#include "files/atomicwrite.h"
 #include "testkit/tempdir.h"
 
 namespace zoomqt {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/setupscreen.h"
-#include "coding/blockreader.h"
 #include "coding/quadtree.h"
 #include "coding/residual.h"
+#include "decoding/blockreader.h"
 #include "display/pane.h"
 #include "testkit/blockcoding.h"
 #include "testkit/syntheticruns.h"

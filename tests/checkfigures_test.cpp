@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "coding/codingstage.h"
-#include "coding/runcheck.h"
+#include "decoding/runcheck.h"
 #include "testkit/codedrun.h"
 #include "testkit/syntheticruns.h"
 

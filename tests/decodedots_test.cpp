@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 #include "testkit/codedrun.h"
 #include "testkit/sameframes.h"
 #include "testkit/syntheticruns.h"

@@ -18,20 +18,20 @@
 
 #include "app/palette.h"
 #include "app/setupscreen.h"
-#include "testkit/codedrun.h"
-#include "coding/atomicwrite.h"
 #include "coding/codingstage.h"
 #include "common/toolexit.h"
 #include "decode/contactsheet.h"
 #include "decode/decodecli.h"
+#include "display/rgb8.h"
 #include "export/gifexport.h"
 #include "export/pngexport.h"
 #include "export/videoexport.h"
-#include "display/rgb8.h"
+#include "files/atomicwrite.h"
+#include "testkit/codedrun.h"
 #include "testkit/gifread.h"
+#include "testkit/syntheticruns.h"
 #include "testkit/tempdir.h"
 #include "testkit/videoread.h"
-#include "testkit/syntheticruns.h"
 
 namespace zoomqt {
 namespace {
@@ -99,7 +99,7 @@ TEST(Palette8, SpreadsSixBitComponentsToTheNearestEightBitValue) {
   EXPECT_EQ(expandcomponent(0), 0);
   EXPECT_EQ(expandcomponent(63), 255);
   for (int c = 0; c < 64; ++c) EXPECT_LE(std::abs(expandcomponent(static_cast<std::uint8_t>(c)) - c * 255.0 / 63), 0.5);
-  const palette8 p = systempalette8();
+  const palette8 p = widenpalette(systempalette());
   EXPECT_EQ(p[0], rgb8{});
   for (int k = 1; k < 256; ++k) {
     const rgb c = palettecolour(k);
@@ -110,12 +110,12 @@ TEST(Palette8, SpreadsSixBitComponentsToTheNearestEightBitValue) {
 TEST_F(Exports, PngHoldsTheFramesIndicesAndThePalette) {
   ASSERT_FALSE(decoded->problem);
   for (int k : {0, 1, 22, FRAMECOUNT - 1}) {
-    const readpng png = pngfrom(encodepng(framepicture(decoded->frames[k]), systempalette8()));
+    const readpng png = pngfrom(encodepng(framepicture(decoded->frames[k]), widenpalette(systempalette())));
     EXPECT_EQ(png.width, FRAMESIZE);
     EXPECT_EQ(png.height, FRAMESIZE);
     EXPECT_EQ(png.depth, 8);
     EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
-    const palette8 expected = systempalette8();
+    const palette8 expected = widenpalette(systempalette());
     EXPECT_EQ(png.palette, std::vector<rgb8>(expected.begin(), expected.end()));
     ASSERT_EQ(png.pixels.size(), decoded->frames[k].size());
     for (int y = 0; y < FRAMESIZE; ++y)
@@ -126,7 +126,7 @@ TEST_F(Exports, PngHoldsTheFramesIndicesAndThePalette) {
 
 std::vector<colouredpicture> colouredframes(const decodedrun& run) {
   std::vector<colouredpicture> frames;
-  for (const framepixels& f : run.frames) frames.push_back({framepicture(f), systempalette8()});
+  for (const framepixels& f : run.frames) frames.push_back({framepicture(f), widenpalette(systempalette())});
   return frames;
 }
 
@@ -146,7 +146,7 @@ TEST_F(Exports, GifHoldsEveryFrameInOrderAsChangedRectanglesAndLoops) {
   EXPECT_EQ(gif.width, FRAMESIZE);
   EXPECT_EQ(gif.height, FRAMESIZE);
   EXPECT_TRUE(gif.loops);
-  EXPECT_EQ(gif.globalcolours, gifcolours(systempalette8()));
+  EXPECT_EQ(gif.globalcolours, gifcolours(widenpalette(systempalette())));
   ASSERT_EQ(gif.frames.size(), static_cast<std::size_t>(FRAMECOUNT));
   std::size_t stored = 0;
   for (int k = 0; k < FRAMECOUNT; ++k) {
@@ -188,7 +188,7 @@ TEST_F(Exports, ScaledGifAndPngAreTheFramesWidenedPixelForPixel) {
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE("frame " + std::to_string(k));
     EXPECT_EQ(gif.frames[k].left % 3 + gif.frames[k].top % 3 + gif.frames[k].width % 3 + gif.frames[k].height % 3, 0);
-    const readpng png = pngfrom(encodepng(scaledpicture(frames[k].picture, 3), systempalette8()));
+    const readpng png = pngfrom(encodepng(scaledpicture(frames[k].picture, 3), widenpalette(systempalette())));
     ASSERT_EQ(png.width, 3 * FRAMESIZE);
     ASSERT_EQ(png.height, 3 * FRAMESIZE);
     for (int y = 0; y < 3 * FRAMESIZE; ++y)
@@ -223,7 +223,7 @@ TEST(ChangedRectangle, IsTheSmallestThatHoldsEveryChange) {
     before.picture.width = 10;
     before.picture.height = 6;
     before.picture.pixels.assign(60, 3);
-    before.palette = systempalette8();
+    before.palette = widenpalette(systempalette());
     colouredpicture now = before;
     for (const auto& [x, y] : c.changed) now.picture.pixels[static_cast<std::size_t>(y) * 10 + x] = 4;
     if (c.recoloured) now.palette[200] = {1, 2, 3};
@@ -233,7 +233,7 @@ TEST(ChangedRectangle, IsTheSmallestThatHoldsEveryChange) {
 
 // Frames whose colours change carry their own colour table.
 TEST(GifColours, AFrameWithOtherColoursHasItsOwnTable) {
-  colouredpicture first{{4, 2, std::vector<std::uint8_t>(8, 1)}, systempalette8()};
+  colouredpicture first{{4, 2, std::vector<std::uint8_t>(8, 1)}, widenpalette(systempalette())};
   colouredpicture second = first;
   second.palette[1] = {10, 20, 30};
   const testkit::decodedgif gif = testkit::decodegif(encodegif({first, second, second}));
@@ -457,7 +457,7 @@ TEST_F(DecodeCommand, LosslessVideoGivesBackEveryColourExactly) {
   const int side = 2 * FRAMESIZE;
   ASSERT_EQ(colours.size(), std::size_t{4} * side * side * 3);
   const decodedrun run = decoderun(sparserun().files());
-  const palette8 palette = systempalette8();
+  const palette8 palette = widenpalette(systempalette());
   for (int k = 0; k < 4; ++k)
     for (int y = 0; y < side; ++y)
       for (int x = 0; x < side; ++x) {

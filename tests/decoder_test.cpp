@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "decoding/decoder.h"
 #include "testkit/codedrun.h"
-#include "coding/decoder.h"
 #include "testkit/sameframes.h"
 #include "testkit/syntheticruns.h"
 

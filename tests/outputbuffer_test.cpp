@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/outputfile.h"
+#include "files/outputfile.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {

@@ -8,7 +8,7 @@
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "coding/atomicwrite.h"
+#include "files/atomicwrite.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {

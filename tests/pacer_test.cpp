@@ -12,8 +12,8 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
-#include "display/screenreader.h"
-#include "display/sharedscreen.h"
+#include "screenfile/screenreader.h"
+#include "screenfile/sharedscreen.h"
 #include "testkit/pacedrun.h"
 #include "testkit/tempdir.h"
 
@@ -119,8 +119,10 @@ TEST(Pacer, PausesAndResumesThroughTheScreenFilesHeader) {
   zoomrun run;
   run.coding.files = &files;
   std::string why;
-  run.screen.store = makesharedscreen(path, &why);
-  ASSERT_TRUE(run.screen.store) << why;
+  std::unique_ptr<sharedscreen> shared = makesharedscreen(path, &why);
+  ASSERT_TRUE(shared) << why;
+  sharedscreen& writer = *shared;
+  run.screen.store = std::move(shared);
   screenreader reader;
   ASSERT_TRUE(reader.open(path, &why)) << why;
   const double pausefrom = 1000 + 1.5, pauseto = 1000 + 5;
@@ -129,7 +131,7 @@ TEST(Pacer, PausesAndResumesThroughTheScreenFilesHeader) {
     if (!paused && now >= pausefrom) paused = reader.sendrequest(PACEPAUSE, &why);
     if (paused && !resumed && now >= pauseto) resumed = reader.sendrequest(PACERUN, &why);
   };
-  pacer pace(4, 2, clock, *run.screen.store);
+  pacer pace(4, 2, clock, &writer, writer.publisher());
   std::vector<double> ends;
   struct endlog final : public drawwatcher {
     pacer& next;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "testkit/codedrun.h"
 #include "coding/codingstage.h"
-#include "coding/decoder.h"
-#include "coding/runcheck.h"
+#include "decoding/decoder.h"
+#include "decoding/runcheck.h"
+#include "testkit/codedrun.h"
 #include "testkit/syntheticruns.h"
 
 namespace zoomqt {

@@ -14,7 +14,7 @@
 #include "app/programrun.h"
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 #include "testkit/builtprograms.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/runprogram.h"

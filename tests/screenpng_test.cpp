@@ -12,7 +12,7 @@
 
 #include "display/graphics.h"
 #include "display/rgb8.h"
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 #include "testkit/pngfixtures.h"
 #include "view/screenpng.h"
 

@@ -18,8 +18,8 @@
 
 #include "app/programrun.h"
 #include "display/graphics.h"
-#include "display/screenreader.h"
-#include "display/sharedscreen.h"
+#include "screenfile/screenreader.h"
+#include "screenfile/sharedscreen.h"
 #include "testkit/tempdir.h"
 
 namespace zoomqt {
@@ -49,6 +49,9 @@ void writebytes(const std::string& path, const std::string& bytes) {
 void truncateto(const std::string& path, std::uintmax_t size) { fs::resize_file(path, size); }
 
 bool startswith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// What a pacer of the run on this screen would be told the watchers ask.
+std::uint32_t askedof(graphics& g) { return static_cast<sharedscreen&>(*g.store).request(); }
 
 class ScreenFile : public ::testing::Test {
  protected:
@@ -290,7 +293,7 @@ TEST_F(ScreenFile, RequestsTravelFromReaderToWriterAndAPacerThatHoldsTheRunSeesI
   screenreader reader;
   std::string why;
   ASSERT_TRUE(reader.open(path, &why)) << why;
-  EXPECT_EQ(g->store->request(), PACERUN);
+  EXPECT_EQ(askedof(*g), PACERUN);
 
   struct requestcase {
     std::uint32_t sent;
@@ -311,7 +314,7 @@ TEST_F(ScreenFile, RequestsTravelFromReaderToWriterAndAPacerThatHoldsTheRunSeesI
     putpixel(*g, 5, 5, colour);
     drawprogress(*g, progresspoint::rendercolumn);  // too soon to publish again
     now += c.waited;
-    EXPECT_EQ(g->store->request(), c.sent);
+    EXPECT_EQ(askedof(*g), c.sent);
     screensnapshot s;
     ASSERT_TRUE(reader.snapshot(s));
     EXPECT_EQ(s.pixels[5 * SCREENWIDTH + 5] == colour, c.publishes) << "request " << c.sent << ", waited "
@@ -323,22 +326,22 @@ TEST_F(ScreenFile, RequestsTravelFromReaderToWriterAndAPacerThatHoldsTheRunSeesI
   ASSERT_TRUE(reader.sendrequest(PACEPAUSE, &why)) << why;
   putpixel(*g, 6, 6, 1);
   drawprogress(*g, progresspoint::rendercolumn);
-  EXPECT_EQ(g->store->request(), PACEPAUSE);
+  EXPECT_EQ(askedof(*g), PACEPAUSE);
   const std::uint64_t held = reader.generation();
   for (int poll = 0; poll < 3; ++poll) {
     now += std::chrono::milliseconds{20};
-    EXPECT_EQ(g->store->request(), PACEPAUSE);
+    EXPECT_EQ(askedof(*g), PACEPAUSE);
   }
   EXPECT_EQ(reader.generation(), held) << "nothing new to publish while held";
 
   // A request that is none of the three is taken as run.
   ASSERT_TRUE(reader.sendrequest(77, &why)) << why;
-  EXPECT_EQ(g->store->request(), PACERUN);
+  EXPECT_EQ(askedof(*g), PACERUN);
 
   ASSERT_TRUE(reader.sendrequest(PACEPAUSE, &why)) << why;
   g.reset();
   auto next = openshared();
-  EXPECT_EQ(next->store->request(), PACERUN) << "a new writer starts without an old pause";
+  EXPECT_EQ(askedof(*next), PACERUN) << "a new writer starts without an old pause";
 }
 
 TEST_F(ScreenFile, WriterTakesOnlyANewAnEmptyOrAScreenFileAndLeavesAnythingElseAsItWas) {
@@ -506,7 +509,7 @@ TEST_F(ScreenFile, WriterWhoseFileIsCutShortGoesOnWithoutItAndSaysSoOnce) {
       drawpattern(*g, k);
       drawprogress(*g, progresspoint::rendercolumn);
       drawprogress(*g, progresspoint::frameend);
-      EXPECT_EQ(g->store->request(), PACERUN) << c.what;
+      EXPECT_EQ(askedof(*g), PACERUN) << c.what;
     }
     const std::vector<std::uint8_t> drawn(g->pixels, g->pixels + SCREENPIXELCOUNT);
     g.reset();

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 #include "testkit/pngfixtures.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"

@@ -11,7 +11,7 @@
 
 #include "app/setupscreen.h"
 #include "display/pane.h"
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 

@@ -19,7 +19,7 @@
 #include "app/setupscreen.h"
 #include "display/pane.h"
 #include "display/rgb8.h"
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 
 namespace zoomqt {
 namespace {

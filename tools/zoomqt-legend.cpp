@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/toolexit.h"
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 #include "view/screenpng.h"
 
 namespace zoomqt {

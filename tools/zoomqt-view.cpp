@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/toolexit.h"
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 #include "view/frameexport.h"
 #include "view/interrupts.h"
 #include "view/screenpng.h"

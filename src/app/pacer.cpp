@@ -49,8 +49,8 @@ void wallclock::sleepfor(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-pacer::pacer(double seconds, int framecount, paceclock& c, screenstore& s)
-    : frameseconds(seconds / std::max(framecount, 1)), clock(c), store(s), forward(s.publisher()) {}
+pacer::pacer(double seconds, int framecount, paceclock& c, pacerequests* asked, drawwatcher* next)
+    : frameseconds(seconds / std::max(framecount, 1)), clock(c), requests(asked), forward(next) {}
 
 double pacer::scheduled(progresspoint where) {
   const double framestart = frame * frameseconds;
@@ -65,7 +65,7 @@ double pacer::scheduled(progresspoint where) {
 
 void pacer::waituntil(double at) {
   for (;;) {
-    const std::uint32_t request = store.request();
+    const std::uint32_t request = requests != nullptr ? requests->request() : PACERUN;
     const double now = clock.now();
     if (request == PACEPAUSE) {
       // The schedule stands still while paused.

@@ -11,7 +11,8 @@
 // slower than the schedule is never waited for.
 #pragma once
 
-#include "display/graphics.h"
+#include "display/drawprogress.h"
+#include "pacerequests.h"
 
 namespace zoomqt {
 
@@ -36,10 +37,11 @@ inline constexpr double PACESTEP = 0.02;
 
 class pacer final : public drawwatcher {
  public:
-  // Spreads framecount frames over seconds (more than 0). Asks store, at
-  // each point, what its watchers request, and tells store's publisher of
-  // each point before it waits.
-  pacer(double seconds, int framecount, paceclock& clock, screenstore& store);
+  // Spreads framecount frames over seconds (more than 0). Asks requests,
+  // when there are any, at each point what the watchers request, and tells
+  // forward, when there is one (the screen's publisher), of each point
+  // before it waits.
+  pacer(double seconds, int framecount, paceclock& clock, pacerequests* requests, drawwatcher* forward);
 
   void progress(progresspoint where) override;
 
@@ -51,7 +53,7 @@ class pacer final : public drawwatcher {
 
   double frameseconds;
   paceclock& clock;
-  screenstore& store;
+  pacerequests* requests;
   drawwatcher* forward;
   bool started = false;
   double origin = 0;  // the clock's time of schedule point 0

@@ -19,4 +19,10 @@ rgb palettecolour(int k) {
   return {palettecomponent(k, REDFREQUENCY), palettecomponent(k, GREENFREQUENCY), palettecomponent(k, BLUEFREQUENCY)};
 }
 
+std::array<rgb, 256> systempalette() {
+  std::array<rgb, 256> p{};
+  for (int k = 1; k < 256; ++k) p[k] = palettecolour(k);
+  return p;
+}
+
 }  // namespace zoomqt

@@ -7,6 +7,7 @@
 // Every component lies in 0..62.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "display/graphics.h"
@@ -19,5 +20,8 @@ inline constexpr float BLUEFREQUENCY = 11.3f;
 
 std::uint8_t palettecomponent(int k, float frequency);
 rgb palettecolour(int k);
+
+// The whole palette as set-up leaves it: entry 0 black, 1..255 palettecolour.
+std::array<rgb, 256> systempalette();
 
 }  // namespace zoomqt

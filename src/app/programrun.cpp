@@ -14,7 +14,7 @@
 #include "app/setupscreen.h"
 #include "app/stopsignals.h"
 #include "app/zoomsequence.h"
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 
 namespace zoomqt {
 
@@ -58,7 +58,9 @@ bool isoutputfile(const std::string& screenfile) {
 
 }  // namespace
 
-bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program) {
+bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program,
+                   pacerequests** requests) {
+  if (requests != nullptr) *requests = nullptr;
   if (settings.screenfile.empty()) return true;
   if (isoutputfile(settings.screenfile)) {
     *why = "screen file " + settings.screenfile + ": is one of the run's output files";
@@ -67,13 +69,14 @@ bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, 
   std::string reason;
   sharedscreenoptions options;
   options.program = program;
-  std::unique_ptr<screenstore> store = makesharedscreen(settings.screenfile, &reason, options);
+  std::unique_ptr<sharedscreen> store = makesharedscreen(settings.screenfile, &reason, options);
   if (!store) {
     *why = "screen file " + settings.screenfile + ": " + reason;
     return false;
   }
+  if (requests != nullptr) *requests = store.get();
+  run.screen.watcher = store->publisher();
   run.screen.store = std::move(store);
-  run.screen.watcher = run.screen.store->publisher();
   return true;
 }
 
@@ -84,7 +87,8 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   const stopsignals interrupted(run.coding.pending);
   run.form = form;
   std::string why;
-  if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program)) {
+  pacerequests* requests = nullptr;
+  if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program, &requests)) {
     std::fprintf(stderr, "%s: %s\n", program, why.c_str());
     return 255;
   }
@@ -93,7 +97,7 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   wallclock clock;
   std::optional<pacer> pace;
   if (settings.paceseconds > 0) {
-    pace.emplace(settings.paceseconds, framecount, clock, *run.screen.store);
+    pace.emplace(settings.paceseconds, framecount, clock, requests, run.screen.watcher);
     run.screen.watcher = &*pace;
   }
   setupscreen(run.screen);

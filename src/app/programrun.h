@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/zoomrun.h"
+#include "pacerequests.h"
 
 namespace zoomqt {
 
@@ -30,11 +31,13 @@ bool parsepace(const char* text, double& seconds);
 bool readrunsettings(runsettings& settings, std::string* why);
 
 // Puts the run's screen where the settings say, before set-up opens it, and
-// makes the store's publisher the screen's watcher. Answers false with a
-// one-line reason when it cannot be had, or when the file named is one of
-// the run's output files. program names the teller of the one line said
-// if the file is lost during the run.
-bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program = "zoomqt");
+// makes the store's publisher the screen's watcher; *requests, when asked
+// for, becomes what the screen file's watchers request (none without a
+// file). Answers false with a one-line reason when it cannot be had, or
+// when the file named is one of the run's output files. program names the
+// teller of the one line said if the file is lost during the run.
+bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program = "zoomqt",
+                   pacerequests** requests = nullptr);
 
 // The whole program: settings, screen, pace, set-up and the first
 // framecount frames. Answers the exit status; a setting or screen file that cannot be

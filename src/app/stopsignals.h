@@ -14,7 +14,7 @@
 
 #include <thread>
 
-#include "coding/outputfile.h"
+#include "files/outputfile.h"
 
 namespace zoomqt {
 

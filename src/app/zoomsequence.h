@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/zoomrun.h"
-#include "display/runcounts.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "coding/outputfile.h"
+#include "files/outputfile.h"
 
 namespace zoomqt {
 

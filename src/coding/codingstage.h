@@ -25,9 +25,9 @@
 #include <cstdint>
 
 #include "coding/bitwriter.h"
-#include "coding/outputfile.h"
 #include "coding/residual.h"
 #include "display/graphics.h"
+#include "files/outputfile.h"
 
 namespace zoomqt {
 

@@ -26,7 +26,7 @@
 
 #include "coding/bitwriter.h"
 #include "display/graphics.h"
-#include "display/runcounts.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

@@ -31,10 +31,6 @@ struct rgb {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 
-// What a watching program asks of a paced run: go on at the pace, hold at
-// the next pacing point, or run the rest at full speed.
-enum pacerequest : std::uint32_t { PACERUN = 0, PACEPAUSE = 1, PACEFULLSPEED = 2 };
-
 // Where the pixels and the palette live. The default is private memory; a
 // store may also publish them where another program can watch them.
 class screenstore {
@@ -50,11 +46,6 @@ class screenstore {
   // The run installs it as its screen's watcher; a pacer wraps it and
   // tells it each point first.
   virtual drawwatcher* publisher() { return nullptr; }
-  // Asked by a pacer at each pacing point, after the point was told, and
-  // again while it waits there: what watchers request. A store that
-  // publishes puts out the picture of this point when the run is held
-  // there, or once the point has stood longer than its publishing interval.
-  virtual std::uint32_t request() { return PACERUN; }
 };
 
 std::unique_ptr<screenstore> makeprivatescreen();

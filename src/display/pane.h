@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "display/graphics.h"
-#include "display/runcounts.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

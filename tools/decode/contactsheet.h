@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 #include "export/picture.h"
 
 namespace zoomqt {

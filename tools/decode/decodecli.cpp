@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "coding/atomicwrite.h"
-#include "common/commandline.h"
+#include "app/palette.h"
 #include "coding/codingstage.h"
+#include "common/commandline.h"
 #include "contactsheet.h"
 #include "export/exportoptions.h"
 #include "export/gifexport.h"
 #include "export/pngexport.h"
 #include "export/videoexport.h"
+#include "files/atomicwrite.h"
 #include "runcompare.h"
 #include "runstats.h"
 
@@ -217,7 +218,8 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
 }
 
 void writeexports(const options& o, const decodedrun& run) {
-  const palette8 palette = systempalette8();
+  // The frames were drawn in the palette set-up loads.
+  const palette8 palette = widenpalette(systempalette());
   const framerange chosen = o.exports.frames(FRAMENUMBERS);
   const int scale = o.exports.scale;
   if (!o.pngdir.empty()) {

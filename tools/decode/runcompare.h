@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 
 namespace zoomqt {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 
 namespace zoomqt {
 

@@ -3,8 +3,8 @@
 
 #include <charconv>
 
-#include "coding/atomicwrite.h"
 #include "export/videoexport.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 

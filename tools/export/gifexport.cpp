@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "coding/atomicwrite.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 

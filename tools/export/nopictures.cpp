@@ -1,8 +1,8 @@
 // A build without libpng and giflib: no picture exports, said where one is
 // asked for.
-#include "coding/atomicwrite.h"
 #include "export/gifexport.h"
 #include "export/pngexport.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 

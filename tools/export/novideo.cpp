@@ -1,6 +1,6 @@
 // A build without FFmpeg's libraries: no video, said where it is asked for.
-#include "coding/atomicwrite.h"
 #include "export/videoexport.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 

@@ -3,17 +3,14 @@
 
 #include <algorithm>
 
-#include "app/palette.h"
 #include "display/rgb8.h"
 
 namespace zoomqt {
 
-palette8 systempalette8() {
+palette8 widenpalette(const std::array<rgb, 256>& palette) {
   palette8 p{};
-  for (int k = 1; k < 256; ++k) {
-    const rgb c = palettecolour(k);
-    p[k] = {expandcomponent(c.red), expandcomponent(c.green), expandcomponent(c.blue)};
-  }
+  for (int k = 0; k < 256; ++k)
+    p[k] = {expandcomponent(palette[k].red), expandcomponent(palette[k].green), expandcomponent(palette[k].blue)};
   return p;
 }
 

@@ -1,5 +1,5 @@
 // Pictures as the exports write them: 8-bit palette indices, row by row,
-// with 256 colours of 8-bit components (the system's 6-bit ones spread by
+// with 256 colours of 8-bit components (the screen's 6-bit ones spread by
 // expandcomponent).
 #pragma once
 
@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "coding/decoder.h"
+#include "display/graphics.h"
+#include "display/pane.h"
 
 namespace zoomqt {
 
@@ -18,8 +19,8 @@ struct rgb8 {
 
 using palette8 = std::array<rgb8, 256>;
 
-// Entry 0 black, as the screen starts it; entries 1..255 the sine palette.
-palette8 systempalette8();
+// The 256 entries of a screen's palette, each component spread to 8 bits.
+palette8 widenpalette(const std::array<rgb, 256>& palette);
 
 // An indexed picture, row by row.
 struct indexedpicture {

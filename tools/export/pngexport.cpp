@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "coding/atomicwrite.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 

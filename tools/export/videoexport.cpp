@@ -16,7 +16,7 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-#include "coding/atomicwrite.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 
 namespace zoomqt {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "coding/atomicwrite.h"
 #include "export/gifexport.h"
 #include "export/videoexport.h"
+#include "files/atomicwrite.h"
 #include "view/screenpng.h"
 #include "view/viewerstate.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "display/screenreader.h"
 #include "export/exportoptions.h"
+#include "screenfile/screenreader.h"
 
 namespace zoomqt {
 

@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "coding/atomicwrite.h"
-#include "display/rgb8.h"
 #include "export/pngexport.h"
+#include "files/atomicwrite.h"
 
 namespace zoomqt {
 
@@ -22,11 +21,7 @@ std::string reasonof(const exporterror& e, const std::string& path) {
 }  // namespace
 
 colouredpicture screenpicture(const screensnapshot& screen) {
-  colouredpicture p{{SCREENWIDTH, SCREENHEIGHT, screen.pixels}, {}};
-  for (int i = 0; i < 256; ++i)
-    p.palette[i] = {expandcomponent(screen.palette[i].red), expandcomponent(screen.palette[i].green),
-                    expandcomponent(screen.palette[i].blue)};
-  return p;
+  return {{SCREENWIDTH, SCREENHEIGHT, screen.pixels}, widenpalette(screen.palette)};
 }
 
 bool writescreenpng(const screensnapshot& screen, const std::string& path, std::string* why, int scale) {

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "display/screenreader.h"
 #include "export/picture.h"
+#include "screenfile/screenreader.h"
 
 namespace zoomqt {
 
 // The screen's indices with its palette widened to 8-bit components.
 colouredpicture screenpicture(const screensnapshot& screen);
 
-// Writes the whole file at path (coding/atomicwrite.h): a regular file is
+// Writes the whole file at path (files/atomicwrite.h): a regular file is
 // replaced atomically, a device or FIFO written in place, "-" is standard
 // output.
 bool writescreenpng(const screensnapshot& screen, const std::string& path, std::string* why, int scale = 1);

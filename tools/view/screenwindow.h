@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 #include "view/viewerstate.h"
 
 namespace zoomqt {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/programrun.h"
-#include "coding/atomicwrite.h"
 #include "common/toolexit.h"
+#include "files/atomicwrite.h"
 #include "view/frameexport.h"
 
 namespace zoomqt {

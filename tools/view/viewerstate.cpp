@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
+#include "pacerequests.h"
+
 namespace zoomqt {
 
 namespace {
-
-// PACERUN, PACEPAUSE, PACEFULLSPEED as the screen's request word holds them.
-constexpr std::uint32_t RUN = 0, PAUSE = 1, FULLSPEED = 2;
 
 bool drawing(const runview& run) { return run.phase == runphase::drawing; }
 
@@ -24,7 +23,7 @@ std::string phasetext(const runview& run) {
     case runphase::waiting: return "waiting";
     case runphase::starting: return "starting";
     case runphase::drawing:
-      return run.request == PAUSE ? "paused" : run.request == FULLSPEED ? "drawing at full speed" : "drawing";
+      return run.request == PACEPAUSE ? "paused" : run.request == PACEFULLSPEED ? "drawing at full speed" : "drawing";
     case runphase::ended:
       return run.exitstatus ? "ended with status " + std::to_string(*run.exitstatus) : std::string("ended");
     case runphase::writergone: return "writer gone";
@@ -63,9 +62,9 @@ std::optional<std::uint32_t> viewerstate::requestfor(viewerkey key, const runvie
   if (!drawing(run)) return std::nullopt;
   if (key == viewerkey::fullspeed) {
     fullspeed = true;
-    return FULLSPEED;
+    return PACEFULLSPEED;
   }
-  if (key == viewerkey::pause) return run.request == PAUSE ? (fullspeed ? FULLSPEED : RUN) : PAUSE;
+  if (key == viewerkey::pause) return run.request == PACEPAUSE ? (fullspeed ? PACEFULLSPEED : PACERUN) : PACEPAUSE;
   return std::nullopt;
 }
 

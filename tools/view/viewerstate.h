@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "display/runcounts.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/programrun.h"
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 
 extern char** environ;
 

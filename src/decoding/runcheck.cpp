@@ -1,9 +1,9 @@
 // Checks the files in the order a reader meets them: the two fixed sizes
 // first, then the stream frame by frame against the size file.
-#include "coding/runcheck.h"
+#include "decoding/runcheck.h"
 
-#include "coding/blockreader.h"
 #include "coding/codingstage.h"
+#include "decoding/blockreader.h"
 
 namespace zoomqt {
 

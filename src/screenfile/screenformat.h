@@ -9,7 +9,8 @@
 #include <string>
 
 #include "display/graphics.h"
-#include "display/runcounts.h"
+#include "pacerequests.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

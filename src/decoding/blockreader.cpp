@@ -1,5 +1,5 @@
 // Recursive descent over the quadtree code of one block.
-#include "coding/blockreader.h"
+#include "decoding/blockreader.h"
 
 #include <cstdio>
 

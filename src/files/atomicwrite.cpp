@@ -1,11 +1,11 @@
 // Whole-file writes over the output files' commit.
-#include "coding/atomicwrite.h"
+#include "files/atomicwrite.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "coding/outputfile.h"
+#include "files/outputfile.h"
 
 namespace zoomqt {
 

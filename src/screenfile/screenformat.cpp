@@ -1,5 +1,5 @@
 // The screen file's header, encoded the same on every machine.
-#include "display/screenformat.h"
+#include "screenfile/screenformat.h"
 
 #include <cstring>
 

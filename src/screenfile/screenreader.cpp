@@ -1,5 +1,5 @@
 // Reading a shared screen.
-#include "display/screenreader.h"
+#include "screenfile/screenreader.h"
 
 namespace zoomqt {
 

@@ -50,7 +50,8 @@
 #include <string>
 
 #include "display/graphics.h"
-#include "display/screenformat.h"
+#include "pacerequests.h"
+#include "screenfile/screenformat.h"
 
 namespace zoomqt {
 
@@ -63,11 +64,17 @@ struct sharedscreenoptions {
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
+// The writer: a screen store that publishes into the file, and the
+// watchers' requests as the file's request word holds them. A pacer that
+// asks while the run is held at a point, or once the point has stood longer
+// than the publishing interval, makes it put out the picture of that point.
+class sharedscreen : public screenstore, public pacerequests {};
+
 // Opens (creating if need be) and locks the screen file, sizes it and
 // writes a fresh header. The file must be new, empty or a screen file of
 // any version. On failure answers nullptr with the reason in *why, leaves a
 // file that was there exactly as it was, and removes one it created.
-std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::string* why,
+std::unique_ptr<sharedscreen> makesharedscreen(const std::string& path, std::string* why,
                                               const sharedscreenoptions& options = {});
 
 }  // namespace zoomqt

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/screenfileio.h"
-#include "display/sharedscreen.h"
+#include "screenfile/screenfileio.h"
+#include "screenfile/sharedscreen.h"
 
 namespace zoomqt {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/filesystem.h"
+#include "files/filesystem.h"
 
 namespace zoomqt {
 

@@ -1,9 +1,9 @@
 // Replays the coder's screen from its files.
-#include "coding/decoder.h"
+#include "decoding/decoder.h"
 
-#include "coding/blockreader.h"
 #include "coding/codingstage.h"
 #include "coding/residual.h"
+#include "decoding/blockreader.h"
 
 namespace zoomqt {
 

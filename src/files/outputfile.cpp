@@ -1,5 +1,5 @@
 // Checked output files over the filesystem seam, and their commit.
-#include "coding/outputfile.h"
+#include "files/outputfile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "coding/bitreader.h"
 #include "coding/quadtree.h"
-#include "display/runcounts.h"
+#include "decoding/bitreader.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

@@ -1,11 +1,11 @@
 // The shared screen's writer side.
-#include "display/sharedscreen.h"
+#include "screenfile/sharedscreen.h"
 
 #include <array>
 #include <cstdio>
 #include <vector>
 
-#include "display/screenfileio.h"
+#include "screenfile/screenfileio.h"
 
 namespace zoomqt {
 
@@ -19,16 +19,16 @@ void giveup(screenfilehandle& file, const std::string& path, bool created, std::
   if (created) removescreenfile(path);
 }
 
-class sharedscreen final : public screenstore, private drawwatcher {
+class screenfilewriter final : public sharedscreen, private drawwatcher {
  public:
-  sharedscreen(screenfilehandle file, std::string path, const sharedscreenoptions& options, std::uint64_t start)
+  screenfilewriter(screenfilehandle file, std::string path, const sharedscreenoptions& options, std::uint64_t start)
       : file(std::move(file)), path(std::move(path)), options(options), generation(start), run(start) {}
-  sharedscreen(const sharedscreen&) = delete;
-  sharedscreen& operator=(const sharedscreen&) = delete;
+  screenfilewriter(const screenfilewriter&) = delete;
+  screenfilewriter& operator=(const screenfilewriter&) = delete;
 
   // The last state stays in the file: it is what a reader finds after the
   // writer has gone. Closing the file releases the lock.
-  ~sharedscreen() override {
+  ~screenfilewriter() override {
     state = SCREENENDED;
     publishlive();
   }
@@ -165,7 +165,7 @@ class sharedscreen final : public screenstore, private drawwatcher {
 
 }  // namespace
 
-std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::string* why,
+std::unique_ptr<sharedscreen> makesharedscreen(const std::string& path, std::string* why,
                                               const sharedscreenoptions& options) {
   screenfilehandle file;
   bool created = false;
@@ -198,7 +198,7 @@ std::unique_ptr<screenstore> makesharedscreen(const std::string& path, std::stri
     giveup(file, path, created, oldsize);
     return nullptr;
   }
-  auto store = std::make_unique<sharedscreen>(std::move(file), path, options, start);
+  auto store = std::make_unique<screenfilewriter>(std::move(file), path, options, start);
   if (store->start(why)) return store;
   store->abandon(created, oldsize);
   return nullptr;

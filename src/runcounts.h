@@ -1,11 +1,8 @@
 // The run's fixed counts: how many frames the zoom has, how large each is,
 // the blocks a coded frame is split into, how many frames are coded, and how
-// many bytes the key frame takes. Loops,
-// files and screens are sized by these names, never by the numbers.
-//
-// They live in display because that is the module all others build on: it
-// includes nothing outside itself, and render, coding, app, the tools, the
-// test kit, the tests and the benchmarks all include it.
+// many bytes the key frame takes. Loops, files and screens are sized by
+// these names, never by the numbers. They sit at the library's root, beside
+// the modules, because every module, tool, test and benchmark uses them.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 //   ZOOMQT.006  exactly 36,864 bytes
 //   ZOOMQT.007  exactly 86 bytes
 //   ZOOMQT.005  43 coded frames of 36 blocks each in the coder's form
-//               (coding/blockreader.h), and nothing after frame 43
+//               (decoding/blockreader.h), and nothing after frame 43
 //   entry i of ZOOMQT.007 = length of coded frame i + 1, mod 65536
 //
 // The checks run in this order and stop at the first problem, which names the
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "display/runcounts.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 

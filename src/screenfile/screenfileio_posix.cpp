@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "display/screenfileio.h"
+#include "screenfile/screenfileio.h"
 
 namespace zoomqt {
 

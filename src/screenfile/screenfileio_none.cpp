@@ -2,7 +2,7 @@
 // Windows builds): none. A run asked for a screen file stops in set-up with
 // this reason rather than drawing unwatched while a caller waits for a
 // screen that never comes; a reader says the same.
-#include "display/screenfileio.h"
+#include "screenfile/screenfileio.h"
 
 namespace zoomqt {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "coding/runcheck.h"
+#include "decoding/runcheck.h"
 #include "display/pane.h"
 
 namespace zoomqt {
@@ -30,7 +30,7 @@ struct decodedrun {
   std::vector<std::uint32_t> framedots;
 };
 
-// Checks the files (coding/runcheck.h) and, when they are sound, rebuilds the frames.
+// Checks the files (decoding/runcheck.h) and, when they are sound, rebuilds the frames.
 decodedrun decoderun(const runfiles& files);
 
 }  // namespace zoomqt

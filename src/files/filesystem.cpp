@@ -1,5 +1,5 @@
 // The operating system's files: POSIX, and Windows for the cross build.
-#include "coding/filesystem.h"
+#include "files/filesystem.h"
 
 #include <cerrno>
 #include <cstdint>
