@@ -115,8 +115,6 @@ auto finished(int k, std::uint8_t slot, std::uint8_t live) {
   };
 }
 
-constexpr std::uint32_t RUN = PACERUN, PAUSE = PACEPAUSE, FULL = PACEFULLSPEED;
-
 TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
   const watchcase cases[] = {
       {"the viewer's own run from its empty file to its end", true, true,
@@ -126,10 +124,10 @@ TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
            {published(5), {}, "zoomqt-view: frame 1 of 44, drawing", 5},
            {finished(0, 10, 6), {}, "zoomqt-view: frame 2 of 44, drawing", 6},
            {nothing, {previous}, "zoomqt-view: frame 1 of 44 at its end, drawing", 10},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44 at its end, paused", 10, PAUSE},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44 at its end, paused", 10, PACEPAUSE},
            {nothing, {next}, "zoomqt-view: frame 2 of 44, paused", 6},
-           {nothing, {pause}, "zoomqt-view: frame 2 of 44, drawing", 6, RUN},
-           {nothing, {fullspeed}, "zoomqt-view: frame 2 of 44, drawing at full speed", 6, FULL},
+           {nothing, {pause}, "zoomqt-view: frame 2 of 44, drawing", 6, PACERUN},
+           {nothing, {fullspeed}, "zoomqt-view: frame 2 of 44, drawing at full speed", 6, PACEFULLSPEED},
            {[](world& w) {
               w.file.finishframe(1, 11);
               w.file.publish(7, SCREENENDED);
@@ -137,18 +135,18 @@ TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
             },
             {}, "zoomqt-view: frame 2 of 44, ended with status 0", 7},
            {nothing, {first}, "zoomqt-view: frame 1 of 44 at its end, ended with status 0", 10},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44 at its end, ended with status 0", 10, FULL},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44 at its end, ended with status 0", 10, PACEFULLSPEED},
        },
-       FULL, "zoomqt-view: zoomqt ended with status 0\n", ""},
+       PACEFULLSPEED, "zoomqt-view: zoomqt ended with status 0\n", ""},
       {"the viewer's own run at full speed takes no requests", true, false,
        {
            {published(3), {}, "zoomqt-view: frame 1 of 44, drawing", 3},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44, drawing", 3, RUN},
-           {nothing, {fullspeed}, "zoomqt-view: frame 1 of 44, drawing", 3, RUN},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44, drawing", 3, PACERUN},
+           {nothing, {fullspeed}, "zoomqt-view: frame 1 of 44, drawing", 3, PACERUN},
            {[](world& w) { w.writer.endstatus = 255 << 8; }, {}, "zoomqt-view: frame 1 of 44, ended with status 255",
             3},
        },
-       RUN, "zoomqt-view: zoomqt ended with status 255\n", ""},
+       PACERUN, "zoomqt-view: zoomqt ended with status 255\n", ""},
       {"a file that is not there yet, its writer, then its writer killed", false, true,
        {
            {nothing, {}, "zoomqt-view: no frame of 44 yet, waiting for FILE", BLACK},
@@ -156,10 +154,10 @@ TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
            {published(3), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 3},
            {finished(0, 30, 4), {}, "zoomqt-view: frame 2 of 44, drawing (FILE)", 4},
            {[](world& w) { w.writer.running.clear(); }, {}, "zoomqt-view: frame 2 of 44, writer gone (FILE)", 4},
-           {nothing, {pause}, "zoomqt-view: frame 2 of 44, writer gone (FILE)", 4, RUN},
+           {nothing, {pause}, "zoomqt-view: frame 2 of 44, writer gone (FILE)", 4, PACERUN},
            {nothing, {previous}, "zoomqt-view: frame 1 of 44 at its end, writer gone (FILE)", 30},
        },
-       RUN, "", ""},
+       PACERUN, "", ""},
       {"a file cut short keeps its last picture and says so once", false, true,
        {
            {published(7), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 7},
@@ -185,34 +183,34 @@ TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
       {"a pause this viewer asked for is lifted when it leaves", false, true,
        {
            {published(1), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1, PAUSE},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1, PACEPAUSE},
        },
-       RUN, "", ""},
+       PACERUN, "", ""},
       {"a pause lifted meanwhile by another watcher is left alone", false, true,
        {
            {published(1), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1, PAUSE},
-           {[](world& w) { w.file.setrequest(FULL); }, {}, "zoomqt-view: frame 1 of 44, drawing at full speed (FILE)", 1},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1, PACEPAUSE},
+           {[](world& w) { w.file.setrequest(PACEFULLSPEED); }, {}, "zoomqt-view: frame 1 of 44, drawing at full speed (FILE)", 1},
        },
-       FULL, "", ""},
+       PACEFULLSPEED, "", ""},
       {"a pause another watcher asked for stays", false, true,
        {
            {[](world& w) {
               w.file.create(WRITER);
               w.file.publish(2);
-              w.file.setrequest(PAUSE);
+              w.file.setrequest(PACEPAUSE);
             },
             {}, "zoomqt-view: frame 1 of 44, paused (FILE)", 2},
        },
-       PAUSE, "", ""},
+       PACEPAUSE, "", ""},
       {"a resumed pause is not lifted again", false, true,
        {
            {published(1), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1, PAUSE},
-           {nothing, {pause}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1, RUN},
-           {[](world& w) { w.file.setrequest(PAUSE); }, {}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1, PACEPAUSE},
+           {nothing, {pause}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1, PACERUN},
+           {[](world& w) { w.file.setrequest(PACEPAUSE); }, {}, "zoomqt-view: frame 1 of 44, paused (FILE)", 1},
        },
-       PAUSE, "", ""},
+       PACEPAUSE, "", ""},
       {"the picture is copied when the writer publishes, and once a second", false, true,
        {
            {published(1), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1},
@@ -223,7 +221,7 @@ TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
             2},
            {published(3), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 3},
        },
-       RUN, "", ""},
+       PACERUN, "", ""},
       {"a copy taken while the writer publishes is not shown", false, true,
        {
            {published(1), {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1},
@@ -231,14 +229,14 @@ TEST(Watcher, TitlesPicturesRequestsAndLinesTurnByTurn) {
            {[](world& w) { w.now += std::chrono::seconds(2); }, {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 1},
            {[](world& w) { w.file.donepublishing(2); }, {}, "zoomqt-view: frame 1 of 44, drawing (FILE)", 2},
        },
-       RUN, "", ""},
+       PACERUN, "", ""},
       {"a file that is no screen file is refused once and waited on", false, true,
        {
            {[](world& w) { std::ofstream(w.file.name()) << "not a screen"; }, {},
             "zoomqt-view: no frame of 44 yet, waiting for FILE", BLACK},
            {nothing, {}, "zoomqt-view: no frame of 44 yet, waiting for FILE", BLACK},
        },
-       RUN, "", "zoomqt-view: cannot read screen file FILE: not a zoomqt screen file\n"},
+       PACERUN, "", "zoomqt-view: cannot read screen file FILE: not a zoomqt screen file\n"},
   };
   for (const watchcase& c : cases) {
     SCOPED_TRACE(c.what);
