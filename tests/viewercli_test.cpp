@@ -90,46 +90,46 @@ constexpr const char* NOVIDEO = "this build has no video: it was built without F
 
 TEST(ViewerCommandLine, RefusesInOneLinePointingToHelp) {
   const refusedcase cases[] = {
-      {{"--pace", "soon"}, "zoomqt-view: --pace soon: not a number of seconds (0 or more) (see --help)\n"},
-      {{"--pace=-1"}, "zoomqt-view: --pace -1: not a number of seconds (0 or more) (see --help)\n"},
-      {{"--pace"}, "zoomqt-view: --pace: 1 required SECONDS missing (see --help)\n"},
-      {{"--screen"}, "zoomqt-view: --screen: 1 required FILE missing (see --help)\n"},
-      {{"--colour", "red"}, "zoomqt-view: The following arguments were not expected: red --colour (see --help)\n"},
-      {{"extra"}, "zoomqt-view: The following argument was not expected: extra (see --help)\n"},
+      {{"--pace", "soon"}, "zoomqt-view: --pace soon: not a number of seconds (0 or more) (see zoomqt-view --help)\n"},
+      {{"--pace=-1"}, "zoomqt-view: --pace -1: not a number of seconds (0 or more) (see zoomqt-view --help)\n"},
+      {{"--pace"}, "zoomqt-view: --pace: 1 required SECONDS missing (see zoomqt-view --help)\n"},
+      {{"--screen"}, "zoomqt-view: --screen: 1 required FILE missing (see zoomqt-view --help)\n"},
+      {{"--colour", "red"}, "zoomqt-view: The following arguments were not expected: red --colour (see zoomqt-view --help)\n"},
+      {{"extra"}, "zoomqt-view: The following argument was not expected: extra (see zoomqt-view --help)\n"},
       {{"--keep", "--screen", "s"},
        "zoomqt-view: --keep keeps the screen file of a run the viewer starts; with --screen there is none (see "
-       "--help)\n"},
+       "zoomqt-view --help)\n"},
       {{"--pace", "3", "--screen", "s"},
-       "zoomqt-view: --pace sets the pace of a run the viewer starts; with --screen there is none (see --help)\n"},
+       "zoomqt-view: --pace sets the pace of a run the viewer starts; with --screen there is none (see zoomqt-view --help)\n"},
       {{"--pace", "3", "--png", "a.png"},
        "zoomqt-view: --pace paces a run watched in the window; --png, --frames, --gif and --video run zoomqt at full "
-       "speed (see --help)\n"},
+       "speed (see zoomqt-view --help)\n"},
       {{"--pace=0", "--frames", "d"},
        "zoomqt-view: --pace paces a run watched in the window; --png, --frames, --gif and --video run zoomqt at full "
-       "speed (see --help)\n"},
-      {{"--frames", ""}, "zoomqt-view: an option was given an empty name (see --help)\n"},
-      {{"--png="}, "zoomqt-view: --png: 1 required OUT missing (see --help)\n"},
-      {{"--gif", ""}, "zoomqt-view: an option was given an empty name (see --help)\n"},
-      {{"--scale", "2"}, "zoomqt-view: --scale has no effect without --png, --frames, --gif or --video (see --help)\n"},
+       "speed (see zoomqt-view --help)\n"},
+      {{"--frames", ""}, "zoomqt-view: an option was given an empty name (see zoomqt-view --help)\n"},
+      {{"--png="}, "zoomqt-view: --png: 1 required OUT missing (see zoomqt-view --help)\n"},
+      {{"--gif", ""}, "zoomqt-view: an option was given an empty name (see zoomqt-view --help)\n"},
+      {{"--scale", "2"}, "zoomqt-view: --scale has no effect without --png, --frames, --gif or --video (see zoomqt-view --help)\n"},
       {{"--range", "1-3", "--png", "a.png"},
-       "zoomqt-view: --range has no effect without --frames, --gif or --video (see --help)\n"},
-      {{"--scale", "0", "--png", "a.png"}, "zoomqt-view: --scale: Value 0 not in range 1 to 4 (see --help)\n"},
-      {{"--scale=5", "--png", "a.png"}, "zoomqt-view: --scale: Value 5 not in range 1 to 4 (see --help)\n"},
+       "zoomqt-view: --range has no effect without --frames, --gif or --video (see zoomqt-view --help)\n"},
+      {{"--scale", "0", "--png", "a.png"}, "zoomqt-view: --scale: Value 0 not in range 1 to 4 (see zoomqt-view --help)\n"},
+      {{"--scale=5", "--png", "a.png"}, "zoomqt-view: --scale: Value 5 not in range 1 to 4 (see zoomqt-view --help)\n"},
       {{"--range", "0-3", "--frames", "d"},
        "zoomqt-view: --range: '0-3' is not a range within 1-44 with A <= B (frame-end screens 1..44, numbered as "
-       "--frames names them) (see --help)\n"},
+       "--frames names them) (see zoomqt-view --help)\n"},
       {{"--range=44-45", "--gif", "a.gif"},
        "zoomqt-view: --range: '44-45' is not a range within 1-44 with A <= B (frame-end screens 1..44, numbered as "
-       "--frames names them) (see --help)\n"},
+       "--frames names them) (see zoomqt-view --help)\n"},
       {{"--range=9-3", "--gif", "a.gif"},
        "zoomqt-view: --range: '9-3' is not a range within 1-44 with A <= B (frame-end screens 1..44, numbered as "
-       "--frames names them) (see --help)\n"},
+       "--frames names them) (see zoomqt-view --help)\n"},
       {{"--range", "a-b", "--gif", "a.gif"},
        "zoomqt-view: --range: 'a-b' is not a range A-B of frame-end screens 1..44, numbered as --frames names them "
-       "(see --help)\n"},
-      {{"--video", "a.avi"}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "'a.avi' ends neither .mp4 nor .mkv" : NOVIDEO) + " (see --help)\n"},
-      {{"--video", ""}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "an empty name; . is the current directory" : NOVIDEO) + " (see --help)\n"},
-      {{"--gif", "-", "--png", "-"}, "zoomqt-view: --png - and --gif - would share standard output (see --help)\n"},
+       "(see zoomqt-view --help)\n"},
+      {{"--video", "a.avi"}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "'a.avi' ends neither .mp4 nor .mkv" : NOVIDEO) + " (see zoomqt-view --help)\n"},
+      {{"--video", ""}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "an empty name; . is the current directory" : NOVIDEO) + " (see zoomqt-view --help)\n"},
+      {{"--gif", "-", "--png", "-"}, "zoomqt-view: --png - and --gif - would share standard output (see zoomqt-view --help)\n"},
   };
   for (const auto& c : cases) {
     std::string line;

@@ -46,7 +46,7 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
       {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "cannot write PNG"},
       {{"--screen", cut, "--png", dir + "/x.png"}, "cut short"},
       {{"--screen", cut, "--frames", dir + "/x"}, "cut short"},
-      {{"--frobnicate"}, "(see --help)"},
+      {{"--frobnicate"}, "(see zoomqt-view --help)"},
       {{"--png"}, "--png: 1 required OUT missing"},
       {{"--keep", "--screen", screenfile, "--png", dir + "/x.png"}, "with --screen there is none"},
   };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pacerequests.h"
 #include "view/viewerstate.h"
 
 namespace zoomqt {
@@ -77,15 +78,14 @@ TEST(ViewerStepping, FrameReachedStaysWhileTheRunGoesOn) {
 }
 
 TEST(ViewerPacing, SpacePausesAndResumesEnterGoesFullSpeed) {
-  constexpr std::uint32_t RUN = 0, PAUSE = 1, FULL = 2;
   viewerstate s;
-  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(2, RUN)), PAUSE);
-  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(2, PAUSE)), RUN);
-  EXPECT_EQ(s.requestfor(viewerkey::previous, drawingrun(2, RUN)), std::nullopt);
-  EXPECT_EQ(s.requestfor(viewerkey::fullspeed, drawingrun(2, RUN)), FULL);
+  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(2, PACERUN)), PACEPAUSE);
+  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(2, PACEPAUSE)), PACERUN);
+  EXPECT_EQ(s.requestfor(viewerkey::previous, drawingrun(2, PACERUN)), std::nullopt);
+  EXPECT_EQ(s.requestfor(viewerkey::fullspeed, drawingrun(2, PACERUN)), PACEFULLSPEED);
   // Once at full speed, a pause resumes at full speed.
-  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(3, FULL)), PAUSE);
-  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(3, PAUSE)), FULL);
+  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(3, PACEFULLSPEED)), PACEPAUSE);
+  EXPECT_EQ(s.requestfor(viewerkey::pause, drawingrun(3, PACEPAUSE)), PACEFULLSPEED);
   // A run that no longer draws is asked nothing.
   EXPECT_EQ(s.requestfor(viewerkey::pause, endedrun(FRAMECOUNT, 0)), std::nullopt);
   runview gone = drawingrun(7);
@@ -98,8 +98,8 @@ TEST(ViewerTitle, SaysTheRunsStateAndTheFileWatched) {
     runview run;
     const char* title;
   } cases[] = {
-      {drawingrun(2, 1), "zoomqt-view: frame 3 of 44, paused"},
-      {drawingrun(2, 2), "zoomqt-view: frame 3 of 44, drawing at full speed"},
+      {drawingrun(2, PACEPAUSE), "zoomqt-view: frame 3 of 44, paused"},
+      {drawingrun(2, PACEFULLSPEED), "zoomqt-view: frame 3 of 44, drawing at full speed"},
       {[] {
          runview r = drawingrun(12);
          r.phase = runphase::cutshort;

@@ -1,6 +1,10 @@
 // Reading a shared screen.
 #include "screenfile/screenreader.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 namespace zoomqt {
 
 namespace {
@@ -173,6 +177,20 @@ bool readscreenfile(const std::string& path, screensnapshot& out, std::string* w
     }
   }
   return true;  // still moving: the last copy is the screen as it stands
+}
+
+bool screenfilepending(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) return error == std::errc::no_such_file_or_directory;
+  if (status.type() != std::filesystem::file_type::regular) return false;
+  // The magic through the reader's own file layer; what cannot be read
+  // counts as zeros.
+  std::array<std::uint8_t, sizeof SCREENMAGIC> magic{};
+  screenfilehandle f;
+  std::string why;
+  if (f.openreader(path, false, &why)) f.readat(0, magic.data(), magic.size(), &why);
+  return std::all_of(magic.begin(), magic.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 }  // namespace zoomqt

@@ -77,4 +77,11 @@ class screenreader {
 // it. Answers false with the reason in *why.
 bool readscreenfile(const std::string& path, screensnapshot& out, std::string* why);
 
+// Whether a screen file is still to come at path, for a watcher to wait
+// for: a writer creates the file, sizes it and then writes its header, so
+// nothing there yet, an empty file or one whose magic is still zeros is
+// pending. Anything else (a screen file, or a file a reader refuses) is for
+// screenreader::open to take or refuse.
+bool screenfilepending(const std::string& path);
+
 }  // namespace zoomqt

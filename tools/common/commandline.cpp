@@ -25,16 +25,19 @@ std::optional<int> parsecommandline(CLI::App& app, int argc, const char* const* 
   } catch (const CLI::CallForVersion& e) {
     std::fprintf(out, "%s\n", e.what());
   } catch (const CLI::ParseError& e) {
-    // CLI11's message on one line, whatever it holds.
-    std::string message = e.what();
-    while (!message.empty() && message.back() == '\n') message.pop_back();
-    for (char& c : message)
-      if (c == '\n') c = ' ';
-    const std::string tool = app.get_name();
-    std::fprintf(err, "%s: %s (see %s --help)\n", tool.c_str(), message.c_str(), tool.c_str());
+    std::fputs(usageline(app, e.what()).c_str(), err);
     return usagestatus;
   }
   return 0;
+}
+
+std::string usageline(const CLI::App& app, std::string why) {
+  // CLI11's message on one line, whatever it holds.
+  while (!why.empty() && why.back() == '\n') why.pop_back();
+  for (char& c : why)
+    if (c == '\n') c = ' ';
+  const std::string tool = app.get_name();
+  return tool + ": " + why + " (see " + tool + " --help)\n";
 }
 
 CLI::Validator nonemptyname() {

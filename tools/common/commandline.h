@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace zoomqt {
 
@@ -19,6 +20,10 @@ void addstandardflags(CLI::App& app);
 // usagestatus), or nothing when the tool goes on with its options set.
 std::optional<int> parsecommandline(CLI::App& app, int argc, const char* const* argv, std::FILE* out,
                                     std::FILE* err, int usagestatus);
+
+// The one line of a usage error as every tool says it, CLI11's own
+// messages folded onto it: "TOOL: why (see TOOL --help)".
+std::string usageline(const CLI::App& app, std::string why);
 
 // Refuses an empty string where a file or directory is named, rather than
 // let it stand for the current directory.

@@ -3,10 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-
 #include "app/programrun.h"
-#include "common/toolexit.h"
+#include "common/commandline.h"
 #include "files/atomicwrite.h"
 #include "view/frameexport.h"
 
@@ -26,10 +24,10 @@ constexpr const char* KEYS =
 #endif
     ;
 
-viewercommand refused(const std::string& why) {
+viewercommand refused(const CLI::App& app, const std::string& why) {
   viewercommand c;
   c.status = 2;
-  c.err = "zoomqt-view: " + why + " (see --help)\n";
+  c.err = usageline(app, why);
   return c;
 }
 
@@ -63,9 +61,9 @@ viewercommand parseviewercommand(const std::vector<std::string>& args) {
                "and shows its screen live in a window; the screen stays until the window is closed.",
                "zoomqt-view");
   app.footer(KEYS);
+  addstandardflags(app);
   vieweroptions o;
   std::string pace;
-  bool version = false;
   app.add_option("--pace", pace, "spread the run over about SECONDS of wall time; 0 is full speed (default 30)")
       ->type_name("SECONDS");
   app.add_option("--screen", o.screen, "watch the screen file FILE (waiting for it to appear) instead of a run")
@@ -80,7 +78,6 @@ viewercommand parseviewercommand(const std::vector<std::string>& args) {
       ->type_name("FILE");
   addexportoptions(app, o.exports, SCREENNUMBERS);
   app.add_flag("--keep", o.keep, "keep the run's screen file and print its name");
-  app.add_flag("--version", version, "print the version and end");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
@@ -89,22 +86,20 @@ viewercommand parseviewercommand(const std::vector<std::string>& args) {
     viewercommand c;
     c.out = app.help();
     return c;
-  } catch (const CLI::ParseError& e) {
-    std::string what = e.what();
-    std::replace(what.begin(), what.end(), '\n', ' ');
-    return refused(what);
-  }
-  if (version) {
+  } catch (const CLI::CallForVersion& e) {
     viewercommand c;
-    c.out = std::string("zoomqt-view ") + zoomqtversion() + "\n";
+    c.out = std::string(e.what()) + "\n";
     return c;
+  } catch (const CLI::ParseError& e) {
+    return refused(app, e.what());
   }
   if (app.count("--pace")) {
     double seconds = 0;
-    if (!parsepace(pace.c_str(), seconds)) return refused("--pace " + pace + ": not a number of seconds (0 or more)");
+    if (!parsepace(pace.c_str(), seconds))
+      return refused(app, "--pace " + pace + ": not a number of seconds (0 or more)");
     o.pace = seconds;
   }
-  if (const auto why = conflict(o, app.count("--scale") > 0)) return refused(*why);
+  if (const auto why = conflict(o, app.count("--scale") > 0)) return refused(app, *why);
   viewercommand c;
   c.options = o;
   return c;

@@ -1,0 +1,110 @@
+// The watcher's turns.
+#include "view/watcher.h"
+
+#include <utility>
+
+#include "pacerequests.h"
+#include "view/viewersays.h"
+#include "view/watchedrun.h"
+
+namespace zoomqt {
+
+namespace {
+
+// An unchanged generation needs no copy, except this often, to find a file
+// cut short under the viewer.
+constexpr auto COPYCHECK = std::chrono::seconds(1);
+
+}  // namespace
+
+watcher::watcher(screenwindow& w, writerwatch& wr, watchsetup s) : window(w), writer(wr), setup(std::move(s)) {
+  if (!setup.ownrun) view.file = setup.path;
+}
+
+bool watcher::turn() {
+  refresh();
+  for (const viewerkey k : keys) press(k);
+  keys.clear();
+  const screensnapshot* shown = picture();
+  const bool moving =
+      view.phase == runphase::drawing || view.phase == runphase::starting || view.phase == runphase::waiting;
+  return window.show(shown, state.title(view), moving, keys);
+}
+
+void watcher::refresh() {
+  if (setup.ownrun && !view.exitstatus) {
+    if (const auto ended = writer.ended()) {
+      view.exitstatus = exitcodeof(*ended);
+      sayline(setup.out, "zoomqt ended with " + describestatus(*ended));
+    }
+  }
+  if (!reader.isopen()) {
+    std::string why;
+    if (!screenfilepending(setup.path) && !reader.open(setup.path, &why) && !setup.ownrun && !refused) {
+      refused = true;
+      sayline(setup.err, "cannot read screen file " + setup.path + ": " + why);
+    }
+    if (!reader.isopen()) {
+      view.phase = setup.ownrun ? (view.exitstatus ? runphase::ended : runphase::starting) : runphase::waiting;
+      return;
+    }
+  }
+  if (view.phase == runphase::cutshort) return;  // the last picture stays
+  // The file's picture changes only when the writer publishes, which moves
+  // the generation: an unchanged one needs no copy.
+  const auto now = setup.now();
+  const bool moved = !havelive || reader.generation() != livesnapshot.generation || now - lastcopy > COPYCHECK;
+  if (moved) lastcopy = now;
+  screensnapshot fresh;
+  const bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+  // Any of these reads may be the first to find the file cut short; what
+  // it read then is not the file's, and the title keeps the last frame.
+  const int finished = reader.finishedframes();
+  const std::uint32_t request = reader.request();
+  if (reader.failed()) {
+    view.phase = runphase::cutshort;
+    sayline(setup.err, "screen file " + setup.path + ": " + reader.failure());
+    return;
+  }
+  if (whole) {
+    livesnapshot = std::move(fresh);
+    havelive = true;
+  }
+  view.finished = finished;
+  view.request = request;
+  if (setup.ownrun && view.exitstatus) view.phase = runphase::ended;
+  else if (!havelive || livesnapshot.state == SCREENSETTINGUP) view.phase = runphase::starting;
+  else if (livesnapshot.state == SCREENENDED) view.phase = runphase::ended;
+  else if (setup.ownrun || writeralive(livesnapshot, writer)) view.phase = runphase::drawing;
+  else view.phase = runphase::writergone;
+}
+
+void watcher::press(viewerkey key) {
+  state.step(key, view);
+  const auto request = state.requestfor(key, view);
+  if (!request || !reader.isopen() || !setup.paced) return;
+  std::string why;
+  if (!reader.sendrequest(*request, &why)) {
+    sayline(setup.err, "cannot ask the writer: " + why);
+    return;
+  }
+  pausedbyus = *request == PACEPAUSE;
+  view.request = *request;
+}
+
+const screensnapshot* watcher::picture() {
+  const auto k = state.stepped();
+  if (!k) return havelive ? &livesnapshot : nullptr;
+  if (cachedframe != *k && view.phase != runphase::cutshort && reader.framesnapshot(*k, framecache))
+    cachedframe = *k;
+  return cachedframe == *k ? &framecache : (havelive ? &livesnapshot : nullptr);
+}
+
+void watcher::leave() {
+  if (pausedbyus && reader.isopen() && reader.request() == PACEPAUSE) {
+    std::string ignored;
+    reader.sendrequest(PACERUN, &ignored);
+  }
+}
+
+}  // namespace zoomqt
