@@ -76,12 +76,6 @@ bool screenfilepending(const std::string& path) {
   return true;
 }
 
-// True while the writer of a screen still runs; a writer that ended without
-// saying so (killed) counts as gone.
-bool writeralive(const screensnapshot& s) {
-  return s.state != SCREENENDED && s.writerpid > 0 && (kill(s.writerpid, 0) == 0 || errno == EPERM);
-}
-
 // Waits, without a window, for a screen file to appear and opens it.
 // Answers the status to end with, or none once it is open.
 std::optional<int> openwhenthere(screenreader& reader, const std::string& path, interrupts& signals) {
@@ -110,11 +104,19 @@ std::optional<int> waitforrun(watchedrun& run, interrupts& signals) {
   }
 }
 
-int savepng(const std::string& screen, const vieweroptions& o) {
+// --png of the live screen in the file; unreadable, it is the failure
+// noscreen(reason) says. A copy that may be incomplete is written all the
+// same, and said, with status 1.
+template <typename said>
+int savepng(const std::string& screen, const vieweroptions& o, said noscreen) {
   screensnapshot snapshot;
   std::string why;
-  if (!readscreenfile(screen, snapshot, &why)) return fail("cannot read screen file " + screen + ": " + why);
-  if (!writescreenpng(snapshot, *o.png, &why, o.exports.scale)) return fail("cannot write PNG " + *o.png + ": " + why);
+  const screencopy copy = readscreenfile(screen, snapshot, &why);
+  if (copy == screencopy::none) return fail(noscreen(why));
+  std::string problem;
+  if (!writescreenpng(snapshot, *o.png, &problem, o.exports.scale))
+    return fail("cannot write PNG " + *o.png + ": " + problem);
+  if (copy == screencopy::torn) return fail("screen file " + screen + ": " + why + "; " + *o.png + " may be incomplete");
   return 0;
 }
 
@@ -141,17 +143,16 @@ int exportscreenfile(const vieweroptions& o, interrupts& signals) {
   screenreader reader;
   if (const auto status = openwhenthere(reader, *o.screen, signals)) return *status;
   if (o.framesexported()) {
-    screensnapshot s;
     for (;;) {
-      if (reader.finishedframes() >= FRAMECOUNT || reader.failed()) break;
-      if (reader.snapshot(s) && !writeralive(s)) break;
+      if (reader.finishedframes() >= FRAMECOUNT || reader.failed() || !reader.writerpresent()) break;
       if (const int sig = signals.pending()) return interruptedstatus(sig);
       std::this_thread::sleep_for(POLLTIME);
     }
     if (reader.failed()) return fail("screen file " + *o.screen + ": " + reader.failure());
     if (const int status = saveframes(reader, o); status != 0) return status;
   }
-  if (o.png) return savepng(*o.screen, o);
+  if (o.png)
+    return savepng(*o.screen, o, [&](const std::string& why) { return "cannot read screen file " + *o.screen + ": " + why; });
   return 0;
 }
 
@@ -165,17 +166,16 @@ int exportrun(const vieweroptions& o, interrupts& signals) {
   const auto ended = waitforrun(run, signals);
   if (!ended) return interruptedstatus(signals.pending());
   tell(o, "zoomqt ended with " + describestatus(*ended));
+  if (const int s = signals.pending()) return interruptedstatus(s);  // a closed pipe, say
   if (o.keep) tell(o, "screen file " + run.screenpath() + " kept");
   if (o.framesexported()) {
     screenreader reader;
     if (!reader.open(run.screenpath(), &why)) return fail("zoomqt left no screen (" + why + ")");
     if (const int status = saveframes(reader, o); status != 0) return status;
   }
-  if (o.png) {
-    screensnapshot snapshot;
-    if (!readscreenfile(run.screenpath(), snapshot, &why)) return fail("zoomqt left no screen (" + why + ")");
-    if (!writescreenpng(snapshot, *o.png, &why, o.exports.scale)) return fail("cannot write PNG " + *o.png + ": " + why);
-  }
+  if (o.png)
+    if (const int status = savepng(run.screenpath(), o, [](const std::string& why) { return "zoomqt left no screen (" + why + ")"; }); status != 0)
+      return status;
   return exitcodeof(*ended);
 }
 
@@ -246,7 +246,10 @@ class watcher {
     const bool moved = !havelive || reader.generation() != livesnapshot.generation || now - lastcopy > COPYCHECK;
     if (moved) lastcopy = now;
     screensnapshot fresh;
-    const bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+    bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+    // A writer gone in the middle of a publication leaves no whole copy:
+    // with none before, its torn one is the best there is.
+    if (moved && !whole && !havelive && !reader.failed() && !reader.writerpresent()) whole = true;
     // Any of these reads may be the first to find the file cut short; what
     // it read then is not the file's, and the title keeps the last frame.
     const int finished = reader.finishedframes();
@@ -265,7 +268,7 @@ class watcher {
     if (run && view.exitstatus) view.phase = runphase::ended;
     else if (!havelive || livesnapshot.state == SCREENSETTINGUP) view.phase = runphase::starting;
     else if (livesnapshot.state == SCREENENDED) view.phase = runphase::ended;
-    else if (run || writeralive(livesnapshot)) view.phase = runphase::drawing;
+    else if (run || reader.writerpresent()) view.phase = runphase::drawing;
     else view.phase = runphase::writergone;
   }
 
@@ -376,7 +379,10 @@ int viewermain(int argc, char** argv) {
   std::fputs(command.out.c_str(), stdout);
   std::fputs(command.err.c_str(), stderr);
   const int status = command.options ? dispatch(*command.options, signals) : command.status;
-  return finishstandardoutput(TOOL, status, 1);
+  signals.endiftaken();  // everything it made is gone by now
+  const int finished = finishstandardoutput(TOOL, status, 1);
+  signals.endiftaken();  // a pipe found closed by the last flush
+  return finished;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <ctime>
+#include <initializer_list>
 
 namespace zoomqt {
 
@@ -12,9 +13,10 @@ namespace {
 sigset_t interruptset() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF,
+                           SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR})
+    sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
@@ -32,6 +34,22 @@ int interrupts::pending() {
   const int signal = sigtimedwait(&set, nullptr, &now);
   if (signal > 0) taken = signal;
   return taken;
+}
+
+void interrupts::endiftaken() {
+  const int signal = pending();
+  if (signal == 0) return;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  // Raised to this thread, where it is now deliverable: the program ends
+  // before the raise returns.
+  raise(signal);
 }
 
 }  // namespace zoomqt
