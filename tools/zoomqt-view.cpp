@@ -116,7 +116,8 @@ int savepng(const std::string& screen, const vieweroptions& o, said noscreen) {
   std::string problem;
   if (!writescreenpng(snapshot, *o.png, &problem, o.exports.scale))
     return fail("cannot write PNG " + *o.png + ": " + problem);
-  if (copy == screencopy::torn) return fail("screen file " + screen + ": " + why + "; " + *o.png + " may be incomplete");
+  if (copy == screencopy::torn)
+    return fail("screen file " + screen + ": " + why + "; " + *o.png + " may be incomplete");
   return 0;
 }
 
@@ -152,7 +153,8 @@ int exportscreenfile(const vieweroptions& o, interrupts& signals) {
     if (const int status = saveframes(reader, o); status != 0) return status;
   }
   if (o.png)
-    return savepng(*o.screen, o, [&](const std::string& why) { return "cannot read screen file " + *o.screen + ": " + why; });
+    return savepng(*o.screen, o,
+                   [&](const std::string& why) { return "cannot read screen file " + *o.screen + ": " + why; });
   return 0;
 }
 
@@ -173,9 +175,10 @@ int exportrun(const vieweroptions& o, interrupts& signals) {
     if (!reader.open(run.screenpath(), &why)) return fail("zoomqt left no screen (" + why + ")");
     if (const int status = saveframes(reader, o); status != 0) return status;
   }
-  if (o.png)
-    if (const int status = savepng(run.screenpath(), o, [](const std::string& why) { return "zoomqt left no screen (" + why + ")"; }); status != 0)
-      return status;
+  if (o.png) {
+    const auto noscreen = [](const std::string& reason) { return "zoomqt left no screen (" + reason + ")"; };
+    if (const int status = savepng(run.screenpath(), o, noscreen); status != 0) return status;
+  }
   return exitcodeof(*ended);
 }
 

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "app/stopsignals.h"
+
 namespace zoomqt {
 
 namespace {
@@ -37,19 +39,7 @@ int interrupts::pending() {
 }
 
 void interrupts::endiftaken() {
-  const int signal = pending();
-  if (signal == 0) return;
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  // Raised to this thread, where it is now deliverable: the program ends
-  // before the raise returns.
-  raise(signal);
+  if (const int signal = pending()) endbysignal(signal);
 }
 
 }  // namespace zoomqt
