@@ -1,9 +1,13 @@
 #include "testkit/runprogram.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace zoomqt::testkit {
 
@@ -39,6 +43,13 @@ started startprogram(const std::string& program, const std::vector<std::string>&
     }
     if (setup.out == standardoutput::devfull) redirect("/dev/full", 1);
     if (setup.out == standardoutput::closed) close(1);
+    if (setup.out == standardoutput::brokenpipe) {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(127);
+      close(ends[0]);
+      dup2(ends[1], 1);
+      close(ends[1]);
+    }
     if (chdir(dir.c_str()) != 0) _exit(127);
     if (setup.screen.empty())
       unsetenv("ZOOMQT_SCREEN");
@@ -59,6 +70,22 @@ int waitprogram(const started& p) {
   int status = 0;
   if (p.pid < 0 || waitpid(p.pid, &status, 0) != p.pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::optional<int> waitprogramwithin(const started& p, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t got = p.pid > 0 ? waitpid(p.pid, &status, WNOHANG) : -1;
+    if (got == p.pid) return status;
+    if (got < 0 && errno != EINTR) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(p.pid, SIGKILL);
+      waitpid(p.pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 int runprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,

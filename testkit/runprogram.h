@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +14,10 @@ namespace zoomqt::testkit {
 
 // Where a started program's standard output goes: into the output file
 // (with its standard error unless that has a file of its own), or
-// somewhere it cannot be written.
-enum class standardoutput { collected, devfull, closed };
+// somewhere it cannot be written: a full device, a closed descriptor, or a
+// pipe whose reader has gone (as after `| head -c 1`: a write raises
+// SIGPIPE).
+enum class standardoutput { collected, devfull, closed, brokenpipe };
 
 // How a program is started besides its arguments and directory.
 struct programsetup {
@@ -52,6 +56,12 @@ started startprogram(const std::string& program, const std::vector<std::string>&
 
 // Waits for the process; answers its exit status, or 128 + signal.
 int waitprogram(const started& p);
+
+// Waits for the process for at most limit; answers its wait status (as
+// waitpid gives it, so that an end by a signal is told from an exit with
+// 128 + its number), or nothing when it had not ended by then: it is then
+// killed and reaped.
+std::optional<int> waitprogramwithin(const started& p, std::chrono::seconds limit);
 
 // Starts the program and waits for it.
 int runprogram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,

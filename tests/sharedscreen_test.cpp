@@ -1,9 +1,11 @@
 // The screen file: what the writer publishes is what a reader finds, the
 // header says what it is on any machine, the frame-end screens are kept,
-// requests travel from reader to writer, and neither side can be hurt by a
-// file cut short, a foreign file or a FIFO.
+// requests travel from reader to writer, a reader tells a writer that is
+// there from one that is gone, and neither side can be hurt by a file cut
+// short, a foreign file, another user's file or a FIFO.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +103,7 @@ TEST_F(ScreenFile, ReaderSeesWhatTheWriterPublishedAndTheHeaderIsLittleEndian) {
   drawprogress(*g, progresspoint::label);
   screensnapshot s;
   std::string why;
-  ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
+  ASSERT_EQ(readscreenfile(path, s, &why), screencopy::whole) << why;
   EXPECT_EQ(s.state, SCREENDRAWING);
   EXPECT_EQ(s.writerpid, getpid());
   expectscreen(s, *g, "live screen");
@@ -226,7 +228,7 @@ TEST_F(ScreenFile, LastStateStaysInTheFileAfterTheWriterEnds) {
   g.reset();
   screensnapshot s;
   std::string why;
-  ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
+  ASSERT_EQ(readscreenfile(path, s, &why), screencopy::whole) << why;
   EXPECT_EQ(s.state, SCREENENDED);
   EXPECT_EQ(s.pixels, drawn);
 }
@@ -382,6 +384,49 @@ TEST_F(ScreenFile, WriterTakesOnlyANewAnEmptyOrAScreenFileAndLeavesAnythingElseA
   fs::remove_all(path);
 }
 
+// A file that another user made is never taken, wherever it is: in a
+// sticky world-writable directory such as /tmp, where that user could
+// plant it for a run of root's to take (and then hold the run through its
+// request word), or anywhere else. It is left as it was, owner, mode and
+// bytes; given to this user, the same file is taken.
+TEST_F(ScreenFile, WriterRefusesAFileOfAnotherUserAndLeavesItAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody to own the planted files";
+  const std::string shared = scratch.str() + "/shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  openshared().reset();
+  const std::string screen = testkit::readtext(path);  // a screen file a writer left
+  struct planted {
+    const char* what;
+    std::string name;
+    const std::string& bytes;
+  } cases[] = {
+      {"an empty file in a sticky world-writable directory", shared + "/screen", ""},
+      {"a screen file in a sticky world-writable directory", shared + "/screen", screen},
+      {"an empty file elsewhere", scratch.str() + "/planted", ""},
+      {"a screen file elsewhere", scratch.str() + "/planted", screen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writebytes(c.name, c.bytes);
+    ASSERT_EQ(chown(c.name.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << std::strerror(errno);
+    ASSERT_EQ(chmod(c.name.c_str(), 0666), 0);
+    std::string why;
+    EXPECT_FALSE(makesharedscreen(c.name, &why));
+    EXPECT_EQ(why, "owned by another user (left as it was)");
+    struct stat st {};
+    ASSERT_EQ(stat(c.name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_TRUE(testkit::readtext(c.name) == c.bytes) << "left byte for byte";
+    ASSERT_EQ(chown(c.name.c_str(), geteuid(), getegid()), 0);
+    EXPECT_TRUE(makesharedscreen(c.name, &why)) << "this user's own: " << why;
+    fs::remove(c.name);
+  }
+}
+
 // A full disk at set-up: nothing this program made is left behind, and an
 // earlier screen file keeps its size and bytes.
 TEST_F(ScreenFile, FullDiskAtSetUpLeavesNoFileAndAnEarlierScreenAsItWas) {
@@ -406,41 +451,99 @@ TEST_F(ScreenFile, FullDiskAtSetUpLeavesNoFileAndAnEarlierScreenAsItWas) {
   EXPECT_EQ(testkit::readtext(screen), version1) << "an earlier screen file keeps its size and bytes";
 }
 
-TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFileOfThisFormat) {
-  auto g = openshared();
-  drawprogress(*g, progresspoint::label);
+// Hostile and unlucky headers, each in a file of two finished frames whose
+// writer has ended: what a reader makes of the live screen and of each
+// frame-end screen, and whether it finds a writer there. A writer "there"
+// is one holding the writer's locks on the file, as a paused writer does;
+// one that was killed holds none, whatever process id its header names.
+TEST_F(ScreenFile, HostileHeadersAreToldApartFromAWriterInTheMiddleOfAPublication) {
+  auto g = openshared(seldom());
+  drawpattern(*g);
+  drawprogress(*g, progresspoint::frameend);
+  drawpattern(*g, 1);
+  drawprogress(*g, progresspoint::frameend);
   g.reset();
   const std::string good = testkit::readtext(path);
-  struct corruption {
+  // A killed writer leaves the state at drawing; in the middle of a
+  // publication, the generation odd.
+  const auto killed = [](std::string& b) { b[24] = 1; };
+  const auto torn = [killed](std::string& b) { killed(b), b[32] |= 1; };
+  const auto slot = [](int k, std::size_t field) { return slotat(k) + field; };
+  constexpr auto bound = std::chrono::milliseconds{50};  // for a writer stopped inside a publication
+
+  struct hostile {
     const char* what;
     std::function<void(std::string&)> spoil;
+    bool writerthere;
+    screencopy live;
     const char* says;  // how the reason starts
+    bool frames[2];    // frame-end screens 0 and 1 taken as whole
   } cases[] = {
-      {"magic", [](std::string& b) { b[0] = 'X'; }, "not a zoomqt screen file"},
-      {"empty file", [](std::string& b) { b.clear(); }, "not a zoomqt screen file"},
-      {"format 1", [](std::string& b) { b[8] = 1; }, "screen file format 1 is not supported, this reader needs 2"},
-      {"format 3", [](std::string& b) { b[8] = 3; }, "screen file format 3 is not supported"},
-      {"format 2 written big-endian", [](std::string& b) { b[8] = 0, b[11] = 2; }, "screen file format 33554432"},
-      {"pixel offset", [](std::string& b) { b[13] ^= 1; }, "damaged"},
-      {"width", [](std::string& b) { b[17] ^= 1; }, "damaged"},
-      {"height", [](std::string& b) { b[21] ^= 1; }, "damaged"},
-      {"slot count", [](std::string& b) { b[820] = FRAMECOUNT + 1; }, "damaged"},
-      {"finished frames above the frame count", [](std::string& b) { b[808] = FRAMECOUNT + 1; }, "damaged"},
-      {"palette red 64", [](std::string& b) { b[40 + 3 * 9] = 64; }, "damaged: palette entry 9"},
-      {"palette blue 255", [](std::string& b) { b[40 + 3 * 255 + 2] = '\xff'; }, "damaged: palette entry 255"},
-      {"one byte short", [](std::string& b) { b.pop_back(); }, "cut short"},
-      {"only the header's start", [](std::string& b) { b.resize(100); }, "cut short"},
-      {"only the magic and version", [](std::string& b) { b.resize(12); }, "cut short"},
-      {"only the header", [](std::string& b) { b.resize(4096); }, "cut short"},
+      {"as the writer left it", [](std::string&) {}, false, screencopy::whole, "", {true, true}},
+      {"odd generation, writer killed", torn, false, screencopy::torn,
+       "its writer ended in the middle of a publication", {true, true}},
+      {"odd generation, killed while it marked the end", [](std::string& b) { b[32] |= 1; }, false,
+       screencopy::torn, "its writer ended in the middle of a publication", {true, true}},
+      {"odd generation, writer there but stopped", torn, true, screencopy::torn,
+       "its writer stayed in the middle of a publication for 50 ms", {true, true}},
+      {"even generation, writer there and paused", killed, true, screencopy::whole, "", {true, true}},
+      {"killed, its process id now this live process's",
+       [killed](std::string& b) { killed(b), b[32] |= 1, putle32(reinterpret_cast<std::uint8_t*>(&b[28]), getpid()); },
+       false, screencopy::torn, "its writer ended in the middle of a publication", {true, true}},
+      {"magic", [](std::string& b) { b[0] = 'X'; }, false, screencopy::none, "not a zoomqt screen file", {}},
+      {"empty file", [](std::string& b) { b.clear(); }, false, screencopy::none, "not a zoomqt screen file", {}},
+      {"format 1", [](std::string& b) { b[8] = 1; }, false, screencopy::none,
+       "screen file format 1 is not supported, this reader needs 2", {}},
+      {"format 3", [](std::string& b) { b[8] = 3; }, false, screencopy::none,
+       "screen file format 3 is not supported", {}},
+      {"format 2 written big-endian", [](std::string& b) { b[8] = 0, b[11] = 2; }, false, screencopy::none,
+       "screen file format 33554432", {}},
+      {"pixel offset", [](std::string& b) { b[13] ^= 1; }, false, screencopy::none, "damaged", {}},
+      {"width", [](std::string& b) { b[17] ^= 1; }, false, screencopy::none, "damaged", {}},
+      {"height", [](std::string& b) { b[21] ^= 1; }, false, screencopy::none, "damaged", {}},
+      {"slot offset", [](std::string& b) { b[812] ^= 4; }, false, screencopy::none, "damaged", {}},
+      {"slot size", [](std::string& b) { b[816 + 2] ^= 1; }, false, screencopy::none, "damaged", {}},
+      {"slot count", [](std::string& b) { b[820] = FRAMECOUNT + 1; }, false, screencopy::none, "damaged", {}},
+      {"finished frames above the frame count", [](std::string& b) { b[808] = FRAMECOUNT + 1; }, false,
+       screencopy::none, "damaged", {}},
+      {"palette red 64", [](std::string& b) { b[40 + 3 * 9] = 64; }, false, screencopy::none,
+       "damaged: palette entry 9", {}},
+      {"palette blue 255", [](std::string& b) { b[40 + 3 * 255 + 2] = '\xff'; }, false, screencopy::none,
+       "damaged: palette entry 255", {}},
+      {"slot 0 stamped by another run", [&](std::string& b) { b[slot(0, screenfield::slotstamp)] ^= 2; }, false,
+       screencopy::whole, "", {false, true}},
+      {"slot 1 being written (stamp 0)",
+       [&](std::string& b) { std::fill_n(&b[slot(1, screenfield::slotstamp)], 8, '\0'); }, false,
+       screencopy::whole, "", {true, false}},
+      {"slot 1 palette out of range", [&](std::string& b) { b[slot(1, screenfield::slotpalette) + 7] = 64; }, false,
+       screencopy::whole, "", {true, false}},
+      {"one byte short", [](std::string& b) { b.pop_back(); }, false, screencopy::none, "cut short", {}},
+      {"only the header's start", [](std::string& b) { b.resize(100); }, false, screencopy::none, "cut short", {}},
+      {"only the magic and version", [](std::string& b) { b.resize(12); }, false, screencopy::none, "cut short", {}},
+      {"only the header", [](std::string& b) { b.resize(4096); }, false, screencopy::none, "cut short", {}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string bad = good;
     c.spoil(bad);
     writebytes(path, bad);
+    screenfilehandle writer;  // the writer's locks, and nothing written
     std::string why;
+    bool created = false;
+    if (c.writerthere) {
+      ASSERT_TRUE(writer.openwriter(path, &created, &why)) << why;
+    }
     screensnapshot s;
-    EXPECT_FALSE(readscreenfile(path, s, &why)) << c.what;
-    EXPECT_TRUE(startswith(why, c.says)) << c.what << ": " << why;
+    why.clear();
+    EXPECT_EQ(readscreenfile(path, s, &why, bound), c.live);
+    EXPECT_TRUE(startswith(why, c.says)) << why;
+    if (c.live == screencopy::none) continue;
+    EXPECT_EQ(s.pixels[SCREENWIDTH + 1], static_cast<std::uint8_t>(7 + 13 + 1)) << "the copy is the file's";
+    screenreader reader;
+    ASSERT_TRUE(reader.open(path, &why)) << why;
+    EXPECT_EQ(reader.writerpresent(), c.writerthere);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(reader.framesnapshot(k, s), c.frames[k]) << "frame " << k;
+    EXPECT_EQ(testkit::readtext(path), bad) << "a reader writes nothing";
   }
   const std::string dir = fs::path(path).parent_path().string();
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
@@ -487,7 +590,7 @@ TEST_F(ScreenFile, ReaderOfAFileCutShortUnderItSaysSo) {
   truncateto(path, SCREENFILESIZE);
   screensnapshot s;
   std::string why;
-  EXPECT_FALSE(readscreenfile(path, s, &why));
+  EXPECT_EQ(readscreenfile(path, s, &why), screencopy::none);
 }
 
 TEST_F(ScreenFile, WriterWhoseFileIsCutShortGoesOnWithoutItAndSaysSoOnce) {
@@ -560,7 +663,7 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
   putpixel(run.screen, 1, 1, 42);
   drawprogress(run.screen, progresspoint::frameend);
   screensnapshot s;
-  ASSERT_TRUE(readscreenfile(path, s, &why)) << why;
+  ASSERT_EQ(readscreenfile(path, s, &why), screencopy::whole) << why;
   EXPECT_EQ(s.pixels[SCREENWIDTH + 1], 42);
 }
 

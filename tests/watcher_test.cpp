@@ -56,7 +56,7 @@ class scriptedwindow final : public screenwindow {
 class toldwriter final : public writerwatch {
  public:
   std::optional<int> ended() override { return endstatus; }
-  bool alive(std::int32_t pid) override { return running.count(pid) > 0; }
+  bool present(const screenreader&, const screensnapshot& s) override { return running.count(s.writerpid) > 0; }
   std::optional<int> endstatus;  // a wait status
   std::set<std::int32_t> running{WRITER};
 };

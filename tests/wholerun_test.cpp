@@ -75,7 +75,7 @@ void expectsecondrefused(const wholeruns& r) {
 void expectfinalscreen(const wholeruns& r) {
   screensnapshot s;
   std::string why;
-  ASSERT_TRUE(readscreenfile(r.screen, s, &why)) << why;
+  ASSERT_EQ(readscreenfile(r.screen, s, &why), screencopy::whole) << why;
   EXPECT_EQ(s.state, SCREENENDED);
 
   graphics expected;

@@ -71,7 +71,7 @@ int check(const char* capturepath, const char* screenpath) {
   }
   screensnapshot s;
   std::string why;
-  if (!readscreenfile(screenpath, s, &why)) {
+  if (readscreenfile(screenpath, s, &why) != screencopy::whole) {
     std::printf("cannot read screen file %s: %s\n", screenpath, why.c_str());
     return 1;
   }

@@ -40,7 +40,10 @@ int viewermain(int argc, char** argv) {
   std::fputs(command.out.c_str(), stdout);
   std::fputs(command.err.c_str(), stderr);
   const int status = command.options ? dispatch(*command.options, signals) : command.status;
-  return finishstandardoutput(TOOL, status, 1);
+  signals.endiftaken();  // everything it made is gone by now
+  const int finished = finishstandardoutput(TOOL, status, 1);
+  signals.endiftaken();  // a pipe found closed by the last flush
+  return finished;
 }
 
 }  // namespace

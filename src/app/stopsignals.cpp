@@ -6,6 +6,8 @@
 #include <signal.h>
 #endif
 
+#include <csignal>
+
 namespace zoomqt {
 
 #ifndef _WIN32
@@ -33,6 +35,12 @@ void waitforsignal(pendingoutputs& pending) {
   // Held until the end: no commit can start once the files are gone.
   pending.lock.lock();
   pending.removeall();
+  endbysignal(signal);
+}
+
+}  // namespace
+
+void endbysignal(int signal) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -43,8 +51,6 @@ void waitforsignal(pendingoutputs& pending) {
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);  // to this thread, where it is now deliverable: the program ends
 }
-
-}  // namespace
 
 void blockstopsignals() {
   const sigset_t set = waitedsignals(true);
@@ -67,6 +73,7 @@ stopsignals::~stopsignals() {
 #else
 
 void blockstopsignals() {}
+void endbysignal(int signal) { raise(signal); }
 stopsignals::stopsignals(pendingoutputs&) {}
 stopsignals::~stopsignals() = default;
 

@@ -22,6 +22,12 @@ namespace zoomqt {
 // starts from then on: call it before any other thread starts.
 void blockstopsignals();
 
+// Ends the program by signal as its default action does, from the calling
+// thread: the action set back to the default, the signal unblocked in this
+// thread and raised to it. Returns only for a signal whose default is to do
+// nothing.
+void endbysignal(int signal);
+
 class stopsignals {
  public:
   // Blocks the signals (blockstopsignals) and starts the waiting thread.

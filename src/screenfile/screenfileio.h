@@ -22,9 +22,13 @@ class screenfilehandle {
   ~screenfilehandle();
 
   // For the writer: opens path for reading and writing, creating it when
-  // there is nothing there, and takes an exclusive lock without waiting.
-  // Refuses anything but a regular file. *created says whether this call
-  // made the file.
+  // there is nothing there, and takes its locks without waiting: the
+  // exclusive flock that keeps a second writer out, and the writer's lock
+  // that readers ask about (writerlocked). Refuses anything but a regular
+  // file, and a file that was there unless this program's user owns it
+  // (asked of the opened file, so no name swapped in meanwhile can pass);
+  // a refused file is left as it was. *created says whether this call made
+  // the file.
   bool openwriter(const std::string& path, bool* created, std::string* why);
   // For a reader: opens path read-only (or, for the one word a reader
   // writes, also for writing) without ever blocking (a FIFO named as the
@@ -33,6 +37,10 @@ class screenfilehandle {
   bool openreader(const std::string& path, bool writable, std::string* why);
 
   bool isopen() const { return fd >= 0; }
+  // Whether a writer holds its lock on the file now, asked without taking
+  // any lock, so that asking can never stand in the way of a writer that is
+  // starting; nothing where the system cannot say.
+  std::optional<bool> writerlocked() const;
   // The file's size now, or nothing when it cannot be asked.
   std::optional<std::uint64_t> size() const;
   // Reads count bytes at offset; answers how many came (fewer at the end
@@ -55,5 +63,8 @@ void removescreenfile(const std::string& path);
 
 // This process's id, as the header records it.
 std::int32_t thisprocessid();
+
+// Whether a process with this id exists (one of another user's included).
+bool processexists(std::int32_t pid);
 
 }  // namespace zoomqt

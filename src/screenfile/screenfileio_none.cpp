@@ -38,6 +38,8 @@ bool screenfilehandle::openreader(const std::string& /*path*/, bool /*writable*/
 // Never open, so never asked.
 std::optional<std::uint64_t> screenfilehandle::size() const { return std::nullopt; }
 
+std::optional<bool> screenfilehandle::writerlocked() const { return std::nullopt; }
+
 std::optional<std::size_t> screenfilehandle::readat(std::uint64_t /*offset*/, void* /*into*/, std::size_t /*count*/,
                                                     std::string* why) const {
   *why = NOSCREENFILE;
@@ -60,5 +62,7 @@ bool screenfilehandle::resize(std::uint64_t /*bytes*/) const { return false; }
 void removescreenfile(const std::string& /*path*/) {}
 
 std::int32_t thisprocessid() { return 0; }
+
+bool processexists(std::int32_t /*pid*/) { return false; }
 
 }  // namespace zoomqt

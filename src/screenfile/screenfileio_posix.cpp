@@ -1,5 +1,14 @@
 // The screen file's operations on a POSIX system.
+//
+// The writer's two locks: a flock, exclusive, that keeps out a second
+// writer (as every earlier build's writer holds it), and an open file
+// description lock (F_OFD_SETLK) for writing over the whole file, which is
+// the one readers ask about. F_OFD_GETLK only asks: unlike a shared flock
+// taken and dropped to test the first, it never holds anything a writer
+// that is starting could find in its way. Both go with the writer's open
+// file, so they end when the writer does, however it ends.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +55,47 @@ int regularopened(int fd, std::string* why) {
   return fd;
 }
 
+// The writer's lock over the whole file, or the question whether another
+// holds it.
+struct flock wholefile(short type) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = 0;
+  l.l_len = 0;  // to the end, however long the file grows
+  return l;
+}
+
+// A file that was there is taken only from this program's own user: one
+// that another user planted (in a shared directory such as /tmp, say) would
+// otherwise let that user hold the run through the request word.
+bool ownedbythisuser(int fd, std::string* why) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    *why = reason(errno);
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    *why = "owned by another user (left as it was)";
+    return false;
+  }
+  return true;
+}
+
+// The writer's locks, taken without waiting; false with the reason.
+bool lockforwriter(int fd, std::string* why) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *why = errno == EWOULDBLOCK ? "in use by another program" : reason(errno);
+    return false;
+  }
+  struct flock l = wholefile(F_WRLCK);
+  if (fcntl(fd, F_OFD_SETLK, &l) != 0) {
+    *why = errno == EAGAIN || errno == EACCES ? "in use by another program" : reason(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 screenfilehandle::screenfilehandle(screenfilehandle&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
@@ -74,13 +124,11 @@ bool screenfilehandle::openwriter(const std::string& path, bool* created, std::s
   if (f < 0 && errno == EEXIST) f = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   f = regularopened(f, why);
   if (f < 0) return false;
-  // Nothing touches the file before the lock is ours: a writer already
-  // drawing on it stays unharmed.
-  if (flock(f, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
+  // Nothing reads or writes the file before it is known to be this user's
+  // and the locks are ours: a writer already drawing on it stays unharmed.
+  if ((!*created && !ownedbythisuser(f, why)) || !lockforwriter(f, why)) {
     ::close(f);
     if (*created) unlink(path.c_str());
-    *why = error == EWOULDBLOCK ? "in use by another program" : reason(error);
     return false;
   }
   fd = f;
@@ -91,6 +139,12 @@ bool screenfilehandle::openreader(const std::string& path, bool writable, std::s
   close();
   fd = regularopened(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC), why);
   return fd >= 0;
+}
+
+std::optional<bool> screenfilehandle::writerlocked() const {
+  struct flock l = wholefile(F_RDLCK);
+  if (fd < 0 || fcntl(fd, F_OFD_GETLK, &l) != 0) return std::nullopt;
+  return l.l_type != F_UNLCK;
 }
 
 std::optional<std::uint64_t> screenfilehandle::size() const {
@@ -142,5 +196,7 @@ bool screenfilehandle::resize(std::uint64_t bytes) const { return ftruncate(fd, 
 void removescreenfile(const std::string& path) { unlink(path.c_str()); }
 
 std::int32_t thisprocessid() { return static_cast<std::int32_t>(getpid()); }
+
+bool processexists(std::int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 }  // namespace zoomqt

@@ -4,10 +4,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace zoomqt {
 
 namespace {
+
+// 10000 ms as "10 s", 50 ms as "50 ms".
+std::string durationtext(std::chrono::milliseconds d) {
+  return d.count() % 1000 == 0 ? std::to_string(d.count() / 1000) + " s" : std::to_string(d.count()) + " ms";
+}
 
 std::string cutshort(std::uint64_t size) {
   return "cut short: the file has " + std::to_string(size) + " bytes, a screen file has " +
@@ -94,6 +100,13 @@ std::uint32_t screenreader::state() const {
   return laststate;
 }
 
+bool screenreader::writerpresent() const {
+  if (failed()) return false;
+  if (const auto locked = file.writerlocked()) return *locked;
+  screenheader h;
+  return readheader(h) && h.state != SCREENENDED && processexists(h.writerpid);
+}
+
 bool screenreader::snapshot(screensnapshot& out) const {
   screenheader h;
   if (!readheader(h) || !readall(SCREENPIXELOFFSET, out.pixels.data(), out.pixels.size())) return false;
@@ -166,17 +179,33 @@ bool screenreader::sendrequest(std::uint32_t request, std::string* why) {
   return writer.writeat(screenfield::request, word, sizeof word, why);
 }
 
-bool readscreenfile(const std::string& path, screensnapshot& out, std::string* why) {
+screencopy readscreenfile(const std::string& path, screensnapshot& out, std::string* why,
+                          std::chrono::milliseconds bound) {
   screenreader reader;
-  if (!reader.open(path, why)) return false;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    if (reader.snapshot(out)) return true;
+  if (!reader.open(path, why)) return screencopy::none;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    // Asked before the copy: a writer gone then moved nothing during it, so
+    // a copy that is not whole stays so (unless a new writer has taken the
+    // file over since).
+    const bool present = reader.writerpresent();
+    if (reader.snapshot(out)) return screencopy::whole;
     if (reader.failed()) {
       *why = reader.failure();
-      return false;
+      return screencopy::none;
     }
+    if (!present && !reader.writerpresent()) {
+      *why = "its writer ended in the middle of a publication";
+      return screencopy::torn;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *why = "its writer stayed in the middle of a publication for " + durationtext(bound);
+      return screencopy::torn;
+    }
+    // A publication takes about a millisecond, and most of the writer's
+    // points publish nothing.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  return true;  // still moving: the last copy is the screen as it stands
 }
 
 bool screenfilepending(const std::string& path) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ class screenreader {
 
   std::uint64_t generation() const;
   std::uint32_t state() const;
+  // Whether the file's writer is still there, a paused one included: the
+  // writer holds its lock on the file for its whole life (sharedscreen.h),
+  // and a reader asks about it without taking it. Where the system cannot
+  // say, a writer that has not marked the file ended and whose process
+  // still exists counts as there. Once the answer is no, nothing in the
+  // file moves unless a new writer takes it over.
+  bool writerpresent() const;
   // Copies the live screen. Answers true when the copy is whole: the
   // generation was the same even number before and after, so no
   // publication moved under it. False when it moved (the next copy catches
@@ -73,9 +81,26 @@ class screenreader {
   mutable std::uint32_t laststate = SCREENSETTINGUP;
 };
 
-// Reads a whole screen file once; retries a few times while a writer moves
-// it. Answers false with the reason in *why.
-bool readscreenfile(const std::string& path, screensnapshot& out, std::string* why);
+// The longest a reader of the live screen waits for a publication under way
+// to end: each takes a moment, so a writer still in one after this long
+// has stopped inside it (stopped by a signal, say).
+inline constexpr std::chrono::milliseconds SCREENPUBLICATIONBOUND{10000};
+
+// How a copy of the live screen came out.
+enum class screencopy {
+  whole,  // one publication, as it stood
+  torn,   // may mix two publications or hold part of one; *why says why
+  none,   // no copy at all: the file cannot be read; *why says why
+};
+
+// Reads the live screen of a screen file once. While the writer is in the
+// middle of a publication the copy is taken again, for up to bound. A copy
+// that is not whole once the writer is gone (it ended in the middle of a
+// publication, killed) or after the bound is torn: out holds it all the
+// same, and *why says "its writer ended in the middle of a publication" or
+// "its writer stayed in the middle of a publication for 10 s".
+screencopy readscreenfile(const std::string& path, screensnapshot& out, std::string* why,
+                          std::chrono::milliseconds bound = SCREENPUBLICATIONBOUND);
 
 // Whether a screen file is still to come at path, for a watcher to wait
 // for: a writer creates the file, sizes it and then writes its header, so

@@ -36,12 +36,23 @@
 //                 8 768  palette at the end of the frame
 //              4096 786432  pixels at the end of the frame
 //
-// The file is 35,573,760 bytes. The writer holds an exclusive flock on it
-// for its whole life. Readers take no lock and never map the file: they
-// read with pread, take the live screen as whole when the generation was
-// the same even number before and after, and a slot as whole when its stamp
-// was the header's run before and after. The request word is the one field
-// a reader writes; the writer only reads it, and resets it to 0 at set-up.
+// The file is 35,573,760 bytes. The writer holds two locks on it for its
+// whole life, both taken at set-up before it touches the file: an
+// exclusive flock, which keeps out a second writer, and a write lock of
+// its open file (fcntl F_OFD_SETLK) over the whole file, which tells
+// readers that it is there. A reader asks about the second with
+// F_OFD_GETLK, which takes nothing; free means that no writer is left,
+// however the last one ended, and nothing will move again. So a reader
+// tells a paused writer (there, publishing nothing) from one killed in the
+// middle of a publication (gone, its generation left odd).
+//
+// Readers take no lock and never map the file: they read with pread, take
+// the live screen as whole when the generation was the same even number
+// before and after, and a slot as whole when its stamp was the header's run
+// before and after. The request word is the one field a reader writes; the
+// writer only reads it, and resets it to 0 at set-up. A writer takes a file
+// that is already there only from its own user, so no other user can plant
+// a file whose request word holds the run.
 #pragma once
 
 #include <chrono>
@@ -71,9 +82,10 @@ struct sharedscreenoptions {
 class sharedscreen : public screenstore, public pacerequests {};
 
 // Opens (creating if need be) and locks the screen file, sizes it and
-// writes a fresh header. The file must be new, empty or a screen file of
-// any version. On failure answers nullptr with the reason in *why, leaves a
-// file that was there exactly as it was, and removes one it created.
+// writes a fresh header. The file must be new, or empty or a screen file of
+// any version that this program's user owns. On failure answers nullptr
+// with the reason in *why, leaves a file that was there exactly as it was,
+// and removes one it created.
 std::unique_ptr<sharedscreen> makesharedscreen(const std::string& path, std::string* why,
                                               const sharedscreenoptions& options = {});
 

@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <ctime>
+#include <initializer_list>
+
+#include "app/stopsignals.h"
 
 namespace zoomqt {
 
@@ -12,9 +15,10 @@ namespace {
 sigset_t interruptset() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF,
+                           SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR})
+    sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
@@ -32,6 +36,10 @@ int interrupts::pending() {
   const int signal = sigtimedwait(&set, nullptr, &now);
   if (signal > 0) taken = signal;
   return taken;
+}
+
+void interrupts::endiftaken() {
+  if (const int signal = pending()) endbysignal(signal);
 }
 
 }  // namespace zoomqt

@@ -2,6 +2,13 @@
 // program beside the viewer's own executable, in the current directory,
 // with ZOOMQT_SCREEN naming a new screen file and ZOOMQT_PACE its pace. The
 // viewer never waits on it except when asked to.
+//
+// The run ends with the viewer: the viewer passes its signals on, and on
+// Linux the run is started with SIGTERM as its parent-death signal, so a
+// viewer that is killed (SIGKILL, where it can do nothing) still stops its
+// run, which then ends as on any SIGTERM, its earlier files kept. The
+// signal comes when the thread that started the run ends; the viewer
+// starts it from its main thread, which lives as long as the viewer.
 #pragma once
 
 #include <sys/types.h>
@@ -20,8 +27,8 @@ class watchedrun {
   ~watchedrun();
 
   // Creates the screen file and starts the program at the pace given in
-  // seconds (0: full speed); false with *why on failure. The program starts
-  // with no signal blocked, whatever the viewer blocks.
+  // seconds (0: full speed); false with *why on failure, and no file left.
+  // The program starts with no signal blocked, whatever the viewer blocks.
   bool start(double paceseconds, std::string* why);
   const std::string& screenpath() const { return screen; }
   void keepscreen() { keep = true; }
@@ -30,7 +37,9 @@ class watchedrun {
   // poll asks without waiting. Only after a successful start.
   std::optional<int> poll();
   int wait();
-  // Passes a signal on to the program while it runs.
+  // Passes a signal on to the program while it runs: SIGINT, SIGTERM and
+  // SIGHUP as they are, the three zoomqt takes as a request to stop; any
+  // other as SIGTERM, so that the run stops the same clean way.
   void forward(int signal);
 
  private:

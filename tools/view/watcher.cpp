@@ -56,7 +56,10 @@ void watcher::refresh() {
   const bool moved = !havelive || reader.generation() != livesnapshot.generation || now - lastcopy > COPYCHECK;
   if (moved) lastcopy = now;
   screensnapshot fresh;
-  const bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+  bool whole = moved && !reader.failed() && reader.snapshot(fresh);
+  // A writer gone in the middle of a publication leaves no whole copy:
+  // with none before, its torn one is the best there is.
+  if (moved && !whole && !havelive && !reader.failed() && !writer.present(reader, fresh)) whole = true;
   // Any of these reads may be the first to find the file cut short; what
   // it read then is not the file's, and the title keeps the last frame.
   const int finished = reader.finishedframes();
@@ -75,7 +78,7 @@ void watcher::refresh() {
   if (setup.ownrun && view.exitstatus) view.phase = runphase::ended;
   else if (!havelive || livesnapshot.state == SCREENSETTINGUP) view.phase = runphase::starting;
   else if (livesnapshot.state == SCREENENDED) view.phase = runphase::ended;
-  else if (setup.ownrun || writeralive(livesnapshot, writer)) view.phase = runphase::drawing;
+  else if (setup.ownrun || writeralive(livesnapshot, reader, writer)) view.phase = runphase::drawing;
   else view.phase = runphase::writergone;
 }
 

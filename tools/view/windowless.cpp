@@ -9,7 +9,6 @@
 #include "view/viewersays.h"
 #include "view/viewerwaits.h"
 #include "view/watchedrun.h"
-#include "view/writerwatch.h"
 
 namespace zoomqt {
 
@@ -31,12 +30,18 @@ std::string namedfile(const std::string& path, const std::string& why) {
 
 std::string runscreen(const std::string&, const std::string& why) { return "zoomqt left no screen (" + why + ")"; }
 
-// --png: the screen as the file holds it now.
+// --png: the screen as the file holds it now. A copy that may be
+// incomplete is written all the same, and said, with status 1.
 int savepng(const std::string& screen, const vieweroptions& o, unreadable said) {
   screensnapshot snapshot;
   std::string why;
-  if (!readscreenfile(screen, snapshot, &why)) return fail(said(screen, why));
-  if (!writescreenpng(snapshot, *o.png, &why, o.exports.scale)) return fail("cannot write PNG " + *o.png + ": " + why);
+  const screencopy copy = readscreenfile(screen, snapshot, &why);
+  if (copy == screencopy::none) return fail(said(screen, why));
+  std::string problem;
+  if (!writescreenpng(snapshot, *o.png, &problem, o.exports.scale))
+    return fail("cannot write PNG " + *o.png + ": " + problem);
+  if (copy == screencopy::torn)
+    return fail("screen file " + screen + ": " + why + "; " + *o.png + " may be incomplete");
   return 0;
 }
 
@@ -61,11 +66,8 @@ int exportscreenfile(const vieweroptions& o, interrupts& signals) {
   screenreader reader;
   if (const auto status = openwhenthere(reader, *o.screen, signals)) return *status;
   if (o.framesexported()) {
-    processwatch writer;
-    screensnapshot s;
     for (;;) {
-      if (reader.finishedframes() >= FRAMECOUNT || reader.failed()) break;
-      if (reader.snapshot(s) && !writeralive(s, writer)) break;
+      if (reader.finishedframes() >= FRAMECOUNT || reader.failed() || !reader.writerpresent()) break;
       if (const int sig = signals.pending()) return interruptedstatus(sig);
       std::this_thread::sleep_for(POLLTIME);
     }
@@ -85,6 +87,7 @@ int exportrun(const vieweroptions& o, interrupts& signals) {
   const auto ended = waitforrun(run, signals);
   if (!ended) return interruptedstatus(signals.pending());
   tell(o, "zoomqt ended with " + describestatus(*ended));
+  if (const int s = signals.pending()) return interruptedstatus(s);  // a closed pipe, say
   if (o.keep) tell(o, "screen file " + run.screenpath() + " kept");
   if (o.framesexported()) {
     screenreader reader;
