@@ -8,6 +8,7 @@
 #include "app/zoomsequence.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
+#include "testkit/frameends.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -39,6 +40,7 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
     zoompane(g, CURRENTPANE, PREDICTIONPANE);
     if (k >= 1) codingpointC(coding);
     run.frames.push_back(getpaneframe(g, CURRENTPANE));
+    run.counts.push_back(coding.residual);
   }
   codingpointZ(coding);
   takefiles(run, files);
@@ -50,10 +52,11 @@ codedrun runzoom() {
   zoomrun zoom;
   zoom.coding.files = &files;
   codedrun run;
-  zoom.afterframe = [&run](const zoomrun& r, std::int16_t) {
-    run.frames.push_back(getpaneframe(r.screen, CURRENTPANE));
-  };
   setupscreen(zoom.screen);
+  const testkit::frameends watch(zoom.screen, [&](int) {
+    run.frames.push_back(getpaneframe(zoom.screen, CURRENTPANE));
+    run.counts.push_back(zoom.coding.residual);
+  });
   if (zoomsequence(zoom) != 0) throw std::runtime_error("the zoom did not end normally");
   takefiles(run, files);
   return run;

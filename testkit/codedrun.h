@@ -1,5 +1,6 @@
 // Runs of the coder held in memory, for tests, benchmarks and fuzzing seeds:
-// the three files it wrote and the current frame pane at the end of each frame.
+// the three files it wrote, and the current frame pane and the residual
+// histogram at the end of each frame.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "coding/residual.h"
 #include "decoding/decoder.h"
 #include "decoding/runcheck.h"
 
@@ -15,6 +17,7 @@ namespace zoomqt {
 struct codedrun {
   std::vector<std::uint8_t> stream, keyframe, sizes;
   std::vector<framepixels> frames;  // as the current frame pane held them at each frame's end
+  std::vector<residualstate> counts;  // the coder's histogram at each frame's end
   runfiles files() const { return {stream, keyframe, sizes}; }
 };
 

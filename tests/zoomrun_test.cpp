@@ -9,6 +9,7 @@
 #include "app/zoomsequence.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
+#include "testkit/frameends.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -30,12 +31,12 @@ TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
   run.coding.files = &files;
   std::vector<std::int16_t> caps;
   std::vector<bool> uniform;
-  run.afterframe = [&](const zoomrun& r, std::int16_t) {
-    caps.push_back(r.render.itercap);
-    EXPECT_EQ(r.render.itercap, r.render.maxescape + 40);
-    uniform.push_back(frameis(r.screen, CURRENTPANE, 191));
-  };
   setupscreen(run.screen);
+  const testkit::frameends watch(run.screen, [&](int) {
+    caps.push_back(run.render.itercap);
+    EXPECT_EQ(run.render.itercap, run.render.maxescape + 40);
+    uniform.push_back(frameis(run.screen, CURRENTPANE, 191));
+  });
   ASSERT_EQ(zoomsequence(run), 0);
   ASSERT_EQ(caps.size(), static_cast<std::size_t>(FRAMECOUNT));
 

@@ -93,7 +93,6 @@ void runframes(zoomrun& run, int framecount) {
     drawprogress(g, progresspoint::zoom);
     if (k >= 1) codingpointC(run.coding);
     drawprogress(g, progresspoint::frameend);
-    if (run.afterframe) run.afterframe(run, k);
   }
   codingpointZ(run.coding);
 }

@@ -87,8 +87,6 @@ class outputfile {
     for (unsigned i = 0; i < 8; ++i) buffer[used + i] = static_cast<unsigned char>(bytes >> (56 - 8 * i));
     used += n;
   }
-  // Bytes handed over with putbyte that the file layer has not yet seen.
-  std::size_t buffered() const { return used; }
   // All bytes on the disk and the file closed; the name still shows the
   // file it had before until the file is committed.
   void finish();
