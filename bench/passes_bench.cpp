@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
-#include "testkit/openscreen.h"
 #include "render/repair.h"
 #include "testkit/renderedscreens.h"
 
@@ -59,7 +59,8 @@ const beforepasses& screens() {
     beforepasses b;
     b.rendered = testkit::renderedscreens();
     nullfiles files;
-    graphics g = testkit::openscreen();
+    graphics g;
+    setupscreen(g);
     for (const auto& s : b.rendered) {
       testkit::showscreen(g, s.pixels);
       codingstage c;
@@ -93,7 +94,8 @@ class nowatcher final : public drawwatcher {
 template <typename pass>
 void overtherun(benchmark::State& state, const std::vector<testkit::renderedscreen>& from, pass run,
                 bool watched = false) {
-  graphics g = testkit::openscreen();
+  graphics g;
+  setupscreen(g);
   nowatcher watcher;
   if (watched) g.watcher = &watcher;
   nullfiles files;

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
 #include "render/repair.h"
 #include "testkit/memoryfilesystem.h"
-#include "testkit/openscreen.h"
 
 namespace zoomqt::testkit::passes {
 
@@ -44,6 +44,7 @@ inline std::uint64_t digest(const graphics& g) {
 class side final : public drawwatcher {
  public:
   explicit side(bool watching = true) {
+    setupscreen(g);
     if (watching) g.watcher = this;
     coding.files = &files;
     codingpointO(coding);
@@ -57,7 +58,7 @@ class side final : public drawwatcher {
     return {files.contents(STREAMFILE), files.contents(KEYFRAMEFILE)};
   }
 
-  graphics g = testkit::openscreen();
+  graphics g;
   testkit::memoryfilesystem files;
   codingstage coding;
   std::vector<std::pair<progresspoint, std::uint64_t>> seen;

@@ -16,7 +16,6 @@
 #include "display/pane.h"
 #include "render/repair.h"
 #include "testkit/memoryfilesystem.h"
-#include "testkit/openscreen.h"
 #include "testkit/panefixture.h"
 #include "testkit/passsides.h"
 #include "testkit/syntheticruns.h"

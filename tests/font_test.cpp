@@ -62,9 +62,7 @@ class TextDrawing : public ::testing::Test {
   static constexpr std::uint8_t INK = 200;  // not the colour initgraph leaves
 
   void SetUp() override {
-    installuserdriver(screen, "Svga256", [] { return SVGA256MODE1024; });
-    std::int16_t driver = DETECT, mode = 0;
-    initgraph(screen, &driver, &mode, "");
+    openscreen(screen);
     ASSERT_TRUE(screen.open);
     setcolor(screen, INK);
     paintpattern();

@@ -64,9 +64,7 @@ class ScreenFile : public ::testing::Test {
     EXPECT_TRUE(g->store) << why;
     if (!g->store) return nullptr;
     g->watcher = g->store->publisher();
-    std::int16_t driver = DETECT, mode = 0;
-    installuserdriver(*g, "Svga256", [] { return std::int16_t{4}; });
-    initgraph(*g, &driver, &mode, "");
+    openscreen(*g);
     EXPECT_TRUE(g->open);
     return g;
   }
@@ -541,9 +539,7 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
 
   // A screen of the graphics layer alone never looks at the variable.
   graphics scratch;
-  std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(scratch, "Svga256", [] { return std::int16_t{4}; });
-  initgraph(scratch, &driver, &mode, "");
+  openscreen(scratch);
   ASSERT_TRUE(scratch.open) << "a scratch screen opens though the file is held";
   putpixel(scratch, 1, 1, 99);
 
@@ -553,9 +549,7 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
   unsetenv(SCREENVARIABLE);
   ASSERT_NE(run.screen.watcher, nullptr);
   EXPECT_EQ(run.screen.watcher, run.screen.store->publisher()) << "the store publishes at the run's points";
-  installuserdriver(run.screen, "Svga256", [] { return std::int16_t{4}; });
-  driver = DETECT;
-  initgraph(run.screen, &driver, &mode, "");
+  openscreen(run.screen);
   ASSERT_TRUE(run.screen.open);
   putpixel(run.screen, 1, 1, 42);
   drawprogress(run.screen, progresspoint::frameend);

@@ -9,14 +9,6 @@ namespace zoomqt {
 
 namespace {
 
-std::int16_t detectprivatescreen() { return SVGA256MODE1024; }
-
-void openscreen(graphics& g) {
-  std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(g, "Svga256", detectprivatescreen);
-  initgraph(g, &driver, &mode, "");
-}
-
 class residualwriter final : public leafsink {
  public:
   explicit residualwriter(graphics& g) : g(g) {}
