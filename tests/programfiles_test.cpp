@@ -9,6 +9,7 @@
 
 #include "app/zoomsequence.h"
 #include "testkit/builtprograms.h"
+#include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 

@@ -10,6 +10,7 @@
 #include "app/zoomsequence.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/recordedsums.h"
+#include "testkit/sha256.h"
 
 namespace zoomqt {
 namespace {
