@@ -65,7 +65,7 @@ const beforepasses& screens() {
       testkit::showscreen(g, s.pixels);
       codingstage c;
       c.files = &files;
-      codingpointO(c);
+      startcoding(c);
       c.residual = s.residual;
       c.writer = s.writer;
       if (s.frame >= 1) {
@@ -76,7 +76,7 @@ const beforepasses& screens() {
         codeframefast(c.writer, g, c.stream);
       }
       b.coded.push_back(snapshot(g, s, c));
-      codingpointZ(c);
+      finishcoding(c);
     }
     return b;
   }();
@@ -101,7 +101,7 @@ void overtherun(benchmark::State& state, const std::vector<testkit::renderedscre
   nullfiles files;
   codingstage c;
   c.files = &files;
-  codingpointO(c);
+  startcoding(c);
   for (auto _ : state)
     for (const auto& s : from) {
       state.PauseTiming();
@@ -112,14 +112,14 @@ void overtherun(benchmark::State& state, const std::vector<testkit::renderedscre
       run(g, c);
       benchmark::ClobberMemory();
     }
-  codingpointZ(c);
+  finishcoding(c);
 }
 
 void BM_KeyFrameLiteral(benchmark::State& state) {
-  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codingpointA(c, g); });
+  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codekeyframe(c, g); });
 }
 void BM_KeyFrameDirect(benchmark::State& state) {
-  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codingpointAfast(c, g); });
+  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codekeyframefast(c, g); });
 }
 
 void BM_RepairLiteral(benchmark::State& state) {

@@ -30,19 +30,19 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
   graphics g;
   setupscreen(g);
   codedrun run;
-  codingpointO(coding);
+  startcoding(coding);
   for (int k = 0; k < FRAMECOUNT; ++k) {
     for (std::int16_t x = 0; x < FRAMESIZE; ++x)
       for (std::int16_t y = 0; y < FRAMESIZE; ++y) putpanepixel(g, x, y, rendered(k, x, y), CURRENTPANE);
-    if (k == 0) codingpointA(coding, g);
-    if (k >= 1) codingpointB(coding, g);
+    if (k == 0) codekeyframe(coding, g);
+    if (k >= 1) coderesidual(coding, g);
     copypane(g, CURRENTPANE, PREVIOUSPANE);
     zoompane(g, CURRENTPANE, PREDICTIONPANE);
-    if (k >= 1) codingpointC(coding);
+    if (k >= 1) recordframelength(coding);
     run.frames.push_back(getpaneframe(g, CURRENTPANE));
     run.counts.push_back(coding.residual);
   }
-  codingpointZ(coding);
+  finishcoding(coding);
   takefiles(run, files);
   return run;
 }

@@ -1,3 +1,5 @@
+// The file system in memory: each open file a memory stream, the directory
+// a map of names to bytes, and the one failure asked for, answered with EIO.
 #include "testkit/memoryfilesystem.h"
 
 #include <cerrno>

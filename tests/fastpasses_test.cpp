@@ -236,8 +236,8 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
         copyandzoomliteral(literal);
         copyandzoomfast(fast);
         if (k >= 1) {
-          codingpointC(literal.coding);
-          codingpointC(fast.coding);
+          recordframelength(literal.coding);
+          recordframelength(fast.coding);
         }
         ASSERT_TRUE(samescreens(literal, fast)) << "frame " << k;
       }

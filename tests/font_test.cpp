@@ -1,3 +1,6 @@
+// The 8 x 8 font: the glyph table's own rules (ink, blanks, distinct
+// glyphs, the spacing column and the foot row), and outtextxy drawing exactly
+// a glyph's pixels into its cell and nothing around it.
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -58,7 +58,7 @@ decodedrun decoderun(const runfiles& files) {
 
   graphics g;
   openscreen(g);
-  residualstate residual;  // the histogram from coding point O on
+  residualstate residual;  // the histogram as startcoding leaves it
   for (std::int16_t x = 0; x < FRAMESIZE; ++x)
     for (std::int16_t y = 0; y < FRAMESIZE; ++y)
       putpanepixel(g, x, y, keyframebyte(files.keyframe[x * FRAMESIZE + y], x, y), CURRENTPANE);
