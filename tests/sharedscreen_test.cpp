@@ -4,11 +4,11 @@
 // file cut short, a foreign file or a FIFO.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +18,7 @@
 
 #include "app/programrun.h"
 #include "display/graphics.h"
+#include "screenfile/screenfileio.h"
 #include "screenfile/screenreader.h"
 #include "screenfile/sharedscreen.h"
 #include "testkit/tempdir.h"
@@ -380,28 +381,37 @@ TEST_F(ScreenFile, WriterTakesOnlyANewAnEmptyOrAScreenFileAndLeavesAnythingElseA
   fs::remove_all(path);
 }
 
+// A disk with no block left: the file takes its new size, which costs no
+// blocks, and the reservation fails with ENOSPC, as the system's does on a
+// full disk.
+class fulldisk final : public screenfilespace {
+ public:
+  bool reserve(const screenfilehandle& file, std::uint64_t bytes, std::string* why) override {
+    ++asked;
+    if (!file.resize(bytes)) ADD_FAILURE() << "the file cannot take its size";
+    *why = std::strerror(ENOSPC);
+    return false;
+  }
+  int asked = 0;
+};
+
 // A full disk at set-up: nothing this program made is left behind, and an
 // earlier screen file keeps its size and bytes.
 TEST_F(ScreenFile, FullDiskAtSetUpLeavesNoFileAndAnEarlierScreenAsItWas) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  const std::string disk = fs::path(path).parent_path() / "small";
-  fs::create_directory(disk);
-  if (mount("zoomqt-test", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  struct unmount {
-    std::string at;
-    ~unmount() { umount(at.c_str()); }
-  } mounted{disk};
-  const std::string screen = disk + "/screen";
+  fulldisk full;
+  sharedscreenoptions options;
+  options.space = &full;
   std::string why;
-  EXPECT_FALSE(makesharedscreen(screen, &why));
+  EXPECT_FALSE(makesharedscreen(path, &why, options));
   EXPECT_NE(why.find("space"), std::string::npos) << why;
-  EXPECT_FALSE(fs::exists(screen)) << "the file it created is removed";
+  EXPECT_FALSE(fs::exists(path)) << "the file it created is removed";
 
   const std::string version1 = std::string("ZQSCREEN") + std::string("\x01\0\0\0", 4) + std::string(790516, '\7');
-  writebytes(screen, version1);
-  EXPECT_FALSE(makesharedscreen(screen, &why));
-  EXPECT_EQ(testkit::readtext(screen), version1) << "an earlier screen file keeps its size and bytes";
+  writebytes(path, version1);
+  EXPECT_FALSE(makesharedscreen(path, &why, options));
+  EXPECT_NE(why.find("space"), std::string::npos) << why;
+  EXPECT_EQ(testkit::readtext(path), version1) << "an earlier screen file keeps its size and bytes";
+  EXPECT_EQ(full.asked, 2) << "both set-ups reached the reservation";
 }
 
 TEST_F(ScreenFile, ReaderRefusesWhatIsNotAScreenFileOfThisFormat) {
