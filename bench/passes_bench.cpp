@@ -48,6 +48,7 @@ struct beforepasses {
   std::vector<testkit::renderedscreen> repaired;  // before the residual (frames 1..43)
   std::vector<testkit::renderedscreen> residual;  // before the coder (frames 1..43)
   std::vector<testkit::renderedscreen> coded;     // before copy and zoom (frames 0..43)
+  std::size_t streambytes = 0;                    // of the coded frames, the stream file's size
 };
 
 testkit::renderedscreen snapshot(const graphics& g, const testkit::renderedscreen& from, const codingstage& c) {
@@ -74,6 +75,7 @@ const beforepasses& screens() {
         residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
         b.residual.push_back(snapshot(g, s, c));
         codeframefast(c.writer, g, c.stream);
+        b.streambytes += c.writer.bytecount;  // this frame's bytes: the count starts again each frame
       }
       b.coded.push_back(snapshot(g, s, c));
       finishcoding(c);
@@ -175,13 +177,13 @@ void BM_CopyAndZoomDirect(benchmark::State& state) {
 
 // The stream's bytes handed over one write each, as before the output
 // file gathered them, against putbyte into its buffer.
-constexpr std::size_t STREAMBYTES = 598377;
 void BM_StreamBytesOneWriteEach(benchmark::State& state) {
   nullfiles files;
+  const std::size_t streambytes = screens().streambytes;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
-    for (std::size_t i = 0; i < STREAMBYTES; ++i) {
+    for (std::size_t i = 0; i < streambytes; ++i) {
       const auto b = static_cast<unsigned char>(i);
       f.write(&b, 1);
     }
@@ -190,10 +192,11 @@ void BM_StreamBytesOneWriteEach(benchmark::State& state) {
 }
 void BM_StreamBytesBuffered(benchmark::State& state) {
   nullfiles files;
+  const std::size_t streambytes = screens().streambytes;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
-    for (std::size_t i = 0; i < STREAMBYTES; ++i) f.putbyte(static_cast<unsigned char>(i));
+    for (std::size_t i = 0; i < streambytes; ++i) f.putbyte(static_cast<unsigned char>(i));
     f.close();
   }
 }

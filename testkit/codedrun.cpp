@@ -62,6 +62,25 @@ codedrun runzoom() {
   return run;
 }
 
+std::vector<std::uint32_t> framedotsfromcounts(const codedrun& run) {
+  const auto inframearea = [](int sx, int sy, std::uint8_t pane) {
+    const int x = sx - paneoriginx(pane), y = sy - paneoriginy(pane);
+    return x >= 0 && x < FRAMESIZE && y >= 0 && y < FRAMESIZE;
+  };
+  std::vector<std::uint32_t> dots(run.counts.size(), 0);
+  for (std::size_t k = 1; k < run.counts.size(); ++k)
+    for (int d = 1; d < 256; ++d) {
+      std::uint16_t count = run.counts[k - 1].histogram[d];
+      const auto drawn = static_cast<std::uint16_t>(run.counts[k].histogram[d] - count);  // counters wrap
+      for (int i = 0; i < drawn; ++i) {
+        ++count;
+        const int sx = histogramx(count), sy = histogramy(static_cast<std::uint8_t>(d));
+        if (inframearea(sx, sy, CURRENTPANE) || inframearea(sx, sy, PREDICTIONPANE)) ++dots[k];
+      }
+    }
+  return dots;
+}
+
 void writefiles(const codedrun& run, const std::filesystem::path& dir) {
   for (const auto& [name, bytes] :
        {std::pair{STREAMFILE, &run.stream}, std::pair{KEYFRAMEFILE, &run.keyframe}, std::pair{SIZEFILE, &run.sizes}}) {

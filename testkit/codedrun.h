@@ -29,6 +29,12 @@ codedrun codeframes(const std::function<std::uint8_t(int frame, int x, int y)>& 
 // The whole zoom through zoomsequence.
 codedrun runzoom();
 
+// Per frame, the histogram dots its residual pass drew into the frame areas
+// of the current frame pane and the prediction pane, from the coder's
+// histogram alone: frame k drew a dot for each count from the one frame
+// k - 1 left up to its own, where that count puts it.
+std::vector<std::uint32_t> framedotsfromcounts(const codedrun& run);
+
 // The run's three files written into dir, under their names.
 void writefiles(const codedrun& run, const std::filesystem::path& dir);
 

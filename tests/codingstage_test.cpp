@@ -67,8 +67,8 @@ TEST_F(CodingStage, SizeEntriesAreTheFrameLengthsMod65536) {
   recordframelength(coding);
   finishcoding(coding);
   const auto stream = files.contents(STREAMFILE);
-  ASSERT_EQ(stream.size(), 36u + 66060u);
-  EXPECT_TRUE(std::all_of(stream.begin(), stream.begin() + 36, [](unsigned char b) { return b == 0; }));
+  ASSERT_EQ(stream.size(), BLOCKSPERFRAME + BLOCKSPERFRAME * 1835u);
+  EXPECT_TRUE(std::all_of(stream.begin(), stream.begin() + BLOCKSPERFRAME, [](unsigned char b) { return b == 0; }));
   EXPECT_EQ(files.contents(SIZEFILE), (std::vector<unsigned char>{0x24, 0x00, 0x0C, 0x02}));
 }
 

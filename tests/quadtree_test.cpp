@@ -81,7 +81,7 @@ TEST_F(Quadtree, AZeroFrameIs36ZeroBytes) {
   for (int x = 0; x < FRAMESIZE; ++x)
     for (int y = 0; y < FRAMESIZE; ++y) put(x, y, 0, RESIDUALPANE);
   codeframe(w, g, stream);
-  EXPECT_EQ(bytes(), std::vector<unsigned char>(36, 0));
+  EXPECT_EQ(bytes(), std::vector<unsigned char>(BLOCKSPERFRAME, 0));
 }
 
 TEST_F(Quadtree, CodedPixelsAreMarkedAndTheMarksNeverCount) {
