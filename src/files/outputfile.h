@@ -21,20 +21,13 @@
 #include <cstdio>
 #include <mutex>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "files/filesystem.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
-
-class outputerror : public std::runtime_error {
- public:
-  outputerror(const std::string& file, const std::string& reason)
-      : std::runtime_error(file + ": " + reason), file(file) {}
-  std::string file;
-};
 
 // The temporary files of a set of outputs that are on the disk and not yet
 // in place: what a run cut short by a signal removes. A commit holds the
