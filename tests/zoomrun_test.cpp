@@ -130,9 +130,13 @@ void PrintTo(const injected& i, std::ostream* os) {
 
 constexpr long writesfor(std::size_t bytes) { return static_cast<long>((bytes + OUTPUTBUFFER - 1) / OUTPUTBUFFER); }
 
-// How many writes a whole run hands each file, from a run with nothing
-// injected: as many as its size asks for.
+// How many writes a whole run hands each file: for the key frame and the
+// size file as their fixed sizes ask for; for the stream, whose size is the
+// run's, as a run with nothing injected hands it (which also holds every
+// file's writes to its size).
 long writesofawholerun(const std::string& file) {
+  if (file == KEYFRAMEFILE) return writesfor(KEYFRAMEBYTES);
+  if (file == SIZEFILE) return CODEDFRAMES;
   memoryfilesystem files;
   zoomrun run;
   run.coding.files = &files;
