@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
-#include "testkit/openscreen.h"
 #include "render/repair.h"
 #include "testkit/renderedscreens.h"
 
@@ -48,6 +48,7 @@ struct beforepasses {
   std::vector<testkit::renderedscreen> repaired;  // before the residual (frames 1..43)
   std::vector<testkit::renderedscreen> residual;  // before the coder (frames 1..43)
   std::vector<testkit::renderedscreen> coded;     // before copy and zoom (frames 0..43)
+  std::size_t streambytes = 0;                    // of the coded frames, the stream file's size
 };
 
 testkit::renderedscreen snapshot(const graphics& g, const testkit::renderedscreen& from, const codingstage& c) {
@@ -59,12 +60,13 @@ const beforepasses& screens() {
     beforepasses b;
     b.rendered = testkit::renderedscreens();
     nullfiles files;
-    graphics g = testkit::openscreen();
+    graphics g;
+    setupscreen(g);
     for (const auto& s : b.rendered) {
       testkit::showscreen(g, s.pixels);
       codingstage c;
       c.files = &files;
-      codingpointO(c);
+      startcoding(c);
       c.residual = s.residual;
       c.writer = s.writer;
       if (s.frame >= 1) {
@@ -73,9 +75,10 @@ const beforepasses& screens() {
         residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
         b.residual.push_back(snapshot(g, s, c));
         codeframefast(c.writer, g, c.stream);
+        b.streambytes += c.writer.bytecount;  // this frame's bytes: the count starts again each frame
       }
       b.coded.push_back(snapshot(g, s, c));
-      codingpointZ(c);
+      finishcoding(c);
     }
     return b;
   }();
@@ -93,13 +96,14 @@ class nowatcher final : public drawwatcher {
 template <typename pass>
 void overtherun(benchmark::State& state, const std::vector<testkit::renderedscreen>& from, pass run,
                 bool watched = false) {
-  graphics g = testkit::openscreen();
+  graphics g;
+  setupscreen(g);
   nowatcher watcher;
   if (watched) g.watcher = &watcher;
   nullfiles files;
   codingstage c;
   c.files = &files;
-  codingpointO(c);
+  startcoding(c);
   for (auto _ : state)
     for (const auto& s : from) {
       state.PauseTiming();
@@ -110,14 +114,14 @@ void overtherun(benchmark::State& state, const std::vector<testkit::renderedscre
       run(g, c);
       benchmark::ClobberMemory();
     }
-  codingpointZ(c);
+  finishcoding(c);
 }
 
 void BM_KeyFrameLiteral(benchmark::State& state) {
-  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codingpointA(c, g); });
+  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codekeyframe(c, g); });
 }
 void BM_KeyFrameDirect(benchmark::State& state) {
-  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codingpointAfast(c, g); });
+  overtherun(state, {screens().rendered.front()}, [](graphics& g, codingstage& c) { codekeyframefast(c, g); });
 }
 
 void BM_RepairLiteral(benchmark::State& state) {
@@ -173,13 +177,13 @@ void BM_CopyAndZoomDirect(benchmark::State& state) {
 
 // The stream's bytes handed over one write each, as before the output
 // file gathered them, against putbyte into its buffer.
-constexpr std::size_t STREAMBYTES = 598377;
 void BM_StreamBytesOneWriteEach(benchmark::State& state) {
   nullfiles files;
+  const std::size_t streambytes = screens().streambytes;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
-    for (std::size_t i = 0; i < STREAMBYTES; ++i) {
+    for (std::size_t i = 0; i < streambytes; ++i) {
       const auto b = static_cast<unsigned char>(i);
       f.write(&b, 1);
     }
@@ -188,10 +192,11 @@ void BM_StreamBytesOneWriteEach(benchmark::State& state) {
 }
 void BM_StreamBytesBuffered(benchmark::State& state) {
   nullfiles files;
+  const std::size_t streambytes = screens().streambytes;
   for (auto _ : state) {
     outputfile f;
     f.open(files, "STREAM");
-    for (std::size_t i = 0; i < STREAMBYTES; ++i) f.putbyte(static_cast<unsigned char>(i));
+    for (std::size_t i = 0; i < streambytes; ++i) f.putbyte(static_cast<unsigned char>(i));
     f.close();
   }
 }

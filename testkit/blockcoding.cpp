@@ -1,3 +1,6 @@
+// One block of the residual pane coded on a screen of its own: set up as the
+// run's, drawn by the caller, coded with codequad and flushed, its bytes
+// taken from a file in memory.
 #include "testkit/blockcoding.h"
 
 #include "app/setupscreen.h"

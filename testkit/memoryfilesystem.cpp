@@ -1,3 +1,5 @@
+// The file system in memory: each open file a memory stream, the directory
+// a map of names to bytes, and the one failure asked for, answered with EIO.
 #include "testkit/memoryfilesystem.h"
 
 #include <cerrno>
@@ -37,6 +39,7 @@ bool memoryfilesystem::examine(const std::string& name, outputtarget& target) {
 std::FILE* memoryfilesystem::start(const std::string& name, const std::string& path) {
   openorder.push_back(name);
   writes[name] = 0;
+  written[name] = 0;
   if (failing(name, failpoint::call::open)) {
     errno = EIO;
     return nullptr;
@@ -62,6 +65,7 @@ bool memoryfilesystem::write(std::FILE* f, const void* data, std::size_t size) {
   if (file == nullptr) return errno = EBADF, false;
   const long index = writes[file->name]++;
   if (failing(file->name, failpoint::call::write, index)) return errno = EIO, false;
+  written[file->name] += size;
   return std::fwrite(data, 1, size, f) == size;
 }
 
@@ -129,6 +133,11 @@ std::vector<std::string> memoryfilesystem::names() const {
 long memoryfilesystem::writecount(const std::string& name) const {
   const auto it = writes.find(name);
   return it == writes.end() ? 0 : it->second;
+}
+
+std::size_t memoryfilesystem::writtenbytes(const std::string& name) const {
+  const auto it = written.find(name);
+  return it == written.end() ? 0 : it->second;
 }
 
 }  // namespace zoomqt::testkit

@@ -53,6 +53,8 @@ class memoryfilesystem final : public filesystem {
   std::vector<std::string> names() const;
   bool opened(const std::string& name) const { return writes.count(name) != 0; }
   long writecount(const std::string& name) const;
+  // The bytes of all writes to the named file since it was last opened.
+  std::size_t writtenbytes(const std::string& name) const;
   // A name that is a directory: it cannot take a file.
   std::set<std::string> directories;
   // Calls that arrived with a stream no open had answered.
@@ -74,6 +76,7 @@ class memoryfilesystem final : public filesystem {
   std::map<std::FILE*, std::unique_ptr<openfile>> files;  // stable addresses for open_memstream
   std::map<std::string, std::vector<unsigned char>> disk;
   std::map<std::string, long> writes;
+  std::map<std::string, std::size_t> written;
   int serial = 0;
 };
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/setupscreen.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
 #include "render/repair.h"
 #include "testkit/memoryfilesystem.h"
-#include "testkit/openscreen.h"
 
 namespace zoomqt::testkit::passes {
 
@@ -44,20 +44,21 @@ inline std::uint64_t digest(const graphics& g) {
 class side final : public drawwatcher {
  public:
   explicit side(bool watching = true) {
+    setupscreen(g);
     if (watching) g.watcher = this;
     coding.files = &files;
-    codingpointO(coding);
+    startcoding(coding);
   }
   side(const side&) = delete;
   side& operator=(const side&) = delete;
   void progress(progresspoint where) override { seen.emplace_back(where, digest(g)); }
   // Closes the files; answers the stream, then the key frame.
   std::pair<std::vector<unsigned char>, std::vector<unsigned char>> finish() {
-    codingpointZ(coding);
+    finishcoding(coding);
     return {files.contents(STREAMFILE), files.contents(KEYFRAMEFILE)};
   }
 
-  graphics g = testkit::openscreen();
+  graphics g;
   testkit::memoryfilesystem files;
   codingstage coding;
   std::vector<std::pair<progresspoint, std::uint64_t>> seen;
@@ -89,8 +90,8 @@ inline void expectsame(side& literal, side& fast) {
 }
 
 // Both forms of the frame loop's steps after the render.
-inline void keyframeliteral(side& s) { codingpointA(s.coding, s.g); }
-inline void keyframefast(side& s) { codingpointAfast(s.coding, s.g); }
+inline void keyframeliteral(side& s) { codekeyframe(s.coding, s.g); }
+inline void keyframefast(side& s) { codekeyframefast(s.coding, s.g); }
 inline void repairliteral(side& s) {
   repairframe(s.g);
   drawprogress(s.g, progresspoint::repair);
@@ -99,8 +100,8 @@ inline void repairfast(side& s) {
   repairframefast(s.g);
   drawprogress(s.g, progresspoint::repair);
 }
-inline void codeliteral(side& s) { codingpointB(s.coding, s.g); }
-inline void codefast(side& s) { codingpointBfast(s.coding, s.g); }
+inline void codeliteral(side& s) { coderesidual(s.coding, s.g); }
+inline void codefast(side& s) { coderesidualfast(s.coding, s.g); }
 inline void copyandzoomliteral(side& s) {
   copypane(s.g, CURRENTPANE, PREVIOUSPANE);
   drawprogress(s.g, progresspoint::copy);

@@ -75,9 +75,7 @@ class ViewerPng : public ScreenPng {
       ADD_FAILURE() << why;
       return false;
     }
-    std::int16_t driver = DETECT, mode = 0;
-    installuserdriver(g, "Svga256", [] { return std::int16_t{4}; });
-    initgraph(g, &driver, &mode, "");
+    openscreen(g);
     for (std::int16_t k = 0; k < 256; ++k)
       setrgbpalette(g, k, screen.palette[k].red, screen.palette[k].green, screen.palette[k].blue);
     for (std::int16_t y = 0; y < SCREENHEIGHT; ++y)

@@ -1,35 +1,24 @@
-// The recorded output of the literal program (tests/data/reference.sha256)
-// and the SHA-256 to hold files against it.
+// The recorded output of the literal program: the SHA-256 sums of the three
+// files in tests/data/reference.sha256, sha256sum's check list. The build
+// names the file once, for the whole test kit (ZOOMQT_REFERENCE_SUMS).
 #pragma once
 
-#include <openssl/evp.h>
-
-#include <cstdio>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace zoomqt::testkit {
 
-inline std::string sha256(const std::vector<unsigned char>& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
-  std::string hex;
-  char byte[3];
-  for (unsigned int i = 0; i < length; ++i) {
-    std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-    hex += byte;
-  }
-  return hex;
-}
+inline const std::string referencesums = ZOOMQT_REFERENCE_SUMS;
 
-// File name to its recorded sum, for the three output files.
+// File name to its recorded sum, for the three output files. Throws when
+// the list cannot be read, so that no check against it passes unchecked.
 inline std::map<std::string, std::string> recordedsums() {
-  std::ifstream in(std::string(ZOOMQT_TEST_DATA) + "/reference.sha256");
+  std::ifstream in(referencesums);
   std::map<std::string, std::string> sums;
   for (std::string sum, name; in >> sum >> name;) sums[name] = sum;
+  if (sums.size() != 3) throw std::runtime_error("no three recorded sums in " + referencesums);
   return sums;
 }
 

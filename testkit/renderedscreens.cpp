@@ -1,3 +1,5 @@
+// The real zoom's screens right after each frame's render, taken by a watcher
+// of the run at the frame's last render column.
 #include "testkit/renderedscreens.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Programs started as processes: fork, the output files and environment set
+// up in the child, then exec; waited for with waitpid.
 #include "testkit/runprogram.h"
 
 #include <errno.h>

@@ -53,7 +53,7 @@ TEST(AtomicWrite, ADirectoryInTheWayIsRefusedAndStays) {
   try {
     writefileatomically((dir / "b.bin").string(), bytes{1});
     ADD_FAILURE() << "no failure reported";
-  } catch (const exporterror& e) {
+  } catch (const outputerror& e) {
     EXPECT_EQ(std::string(e.what()), (dir / "b.bin").string() + ": Is a directory");
   }
   EXPECT_TRUE(fs::is_directory(dir / "b.bin" / "inside"));
@@ -170,7 +170,7 @@ TEST(AtomicWrite, AFileThatCannotBeOpenedForWritingIsNotReplaced) {
   tempdir dir;
   writetext(dir / "kept.png", "read only");
   fs::permissions(dir / "kept.png", fs::perms::owner_read);
-  EXPECT_THROW(writefileatomically((dir / "kept.png").string(), picture), exporterror);
+  EXPECT_THROW(writefileatomically((dir / "kept.png").string(), picture), outputerror);
   EXPECT_EQ(testkit::readtext(dir / "kept.png"), "read only");
 }
 

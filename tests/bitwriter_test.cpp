@@ -29,7 +29,6 @@ TEST_F(BitWriter, FlushWithNothingPendingWritesNothing) {
   bits({1, 0, 1, 1, 0, 0, 1, 1});
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 1u);
   EXPECT_EQ(putbit(w, stream, BITFLUSH), 1u);
-  EXPECT_EQ(stream.buffered(), 1u);
   EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xB3}));
 }
 
@@ -40,12 +39,16 @@ TEST_F(BitWriter, FlushPadsWithZeros) {
   EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xA0}));
 }
 
+// A stream closed without a flush of the writer holds exactly the bytes
+// the writer has handed over.
 TEST_F(BitWriter, EighthBitWritesTheByteAtOnce) {
   bits({1, 1, 1, 1, 1, 1, 1});
-  EXPECT_EQ(stream.buffered(), 0u);
-  EXPECT_EQ(putbit(w, stream, 0), 1u);
-  EXPECT_EQ(stream.buffered(), 1u);
-  EXPECT_EQ(bytes(), (std::vector<unsigned char>{0xFE}));
+  EXPECT_EQ(bytes(), std::vector<unsigned char>{}) << "seven bits are still the writer's";
+  outputfile later;
+  later.open(files, "LATER");
+  EXPECT_EQ(putbit(w, later, 0), 1u);
+  later.close();
+  EXPECT_EQ(files.contents("LATER"), (std::vector<unsigned char>{0xFE}));
 }
 
 TEST_F(BitWriter, OnlyTheLowestBitOfAValueCounts) {

@@ -18,14 +18,14 @@ using bytes = std::vector<std::uint8_t>;
 
 TEST(CheckFigures, FlatRunHoldsEmptyFramesOf36Bytes) {
   const codedrun run = flatrun();
-  EXPECT_EQ(run.stream, bytes(36 * CODEDFRAMES, 0));
+  EXPECT_EQ(run.stream, bytes(BLOCKSPERFRAME * CODEDFRAMES, 0));
   const checkresult result = checkrun(run.files());
   ASSERT_FALSE(result.problem) << describe(*result.problem);
   ASSERT_EQ(result.figures.size(), static_cast<std::size_t>(FRAMECOUNT));
   EXPECT_EQ(result.figures[0].codedbytes, KEYFRAMEBYTES);
   for (int k = 1; k < FRAMECOUNT; ++k) {
-    EXPECT_EQ(result.figures[k].offset, 36u * static_cast<std::size_t>(k - 1));  // 36 one-byte blocks a frame
-    EXPECT_EQ(result.figures[k].codedbytes, 36u);
+    EXPECT_EQ(result.figures[k].offset, std::size_t{BLOCKSPERFRAME} * (k - 1));  // one byte a block
+    EXPECT_EQ(result.figures[k].codedbytes, unsigned{BLOCKSPERFRAME});
     EXPECT_EQ(result.figures[k].nonzero, 0u);
   }
 }
@@ -39,7 +39,7 @@ TEST(CheckFigures, LengthsAreComparedModulo65536) {
   int wrapped = 0;
   for (int k = 1; k < FRAMECOUNT; ++k) {
     const framefigures& f = result.figures[k];
-    EXPECT_LE(f.codedbytes, 36u * 1835u);  // the largest block, 36 times
+    EXPECT_LE(f.codedbytes, BLOCKSPERFRAME * 1835u);  // the largest block, in every block
     EXPECT_EQ(f.sizeentry, f.codedbytes % 65536);
     wrapped += f.codedbytes >= 65536;
   }

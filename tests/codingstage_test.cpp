@@ -1,4 +1,4 @@
-// The coding points and the three files they write.
+// The coding stage's steps and the three files they write.
 #include <gtest/gtest.h>
 
 #include "app/setupscreen.h"
@@ -30,9 +30,9 @@ TEST_F(CodingStage, KeyFrameBytes) {
   putpanepixel(g, 0, 0, 77, CURRENTPANE);
   putpanepixel(g, 1, 2, 0, CURRENTPANE);
   putpanepixel(g, 100, 191, 255, CURRENTPANE);
-  codingpointO(coding);
-  codingpointA(coding, g);
-  codingpointZ(coding);
+  startcoding(coding);
+  codekeyframe(coding, g);
+  finishcoding(coding);
   const auto key = files.contents(KEYFRAMEFILE);
   ASSERT_EQ(key.size(), KEYFRAMEBYTES);
   EXPECT_EQ(key[0], 77);
@@ -45,30 +45,30 @@ TEST_F(CodingStage, KeyFrameBytes) {
 }
 
 TEST_F(CodingStage, FilesOpenAndCloseInOrder) {
-  codingpointO(coding);
-  codingpointA(coding, g);
-  codingpointZ(coding);
+  startcoding(coding);
+  codekeyframe(coding, g);
+  finishcoding(coding);
   EXPECT_EQ(files.openorder, (std::vector<std::string>{STREAMFILE, SIZEFILE, KEYFRAMEFILE}));
   EXPECT_EQ(files.closeorder, (std::vector<std::string>{KEYFRAMEFILE, STREAMFILE, SIZEFILE}));
 }
 
 TEST_F(CodingStage, SizeEntriesAreTheFrameLengthsMod65536) {
-  codingpointO(coding);
+  startcoding(coding);
   // A frame equal to its prediction: 36 empty blocks, entry 24 00.
   fill(CURRENTPANE, [](int x, int y) { return static_cast<std::uint8_t>(x ^ y); });
   fill(PREDICTIONPANE, [](int x, int y) { return static_cast<std::uint8_t>(x ^ y); });
-  codingpointB(coding, g);
-  codingpointC(coding);
+  coderesidual(coding, g);
+  recordframelength(coding);
   // A frame whose every residual needs a 13-bit code: 36 x 1,835 = 66,060
   // bytes, recorded as 524.
   fill(CURRENTPANE, [](int x, int y) { return static_cast<std::uint8_t>(10 + (x * 192 + y) % 238); });
   fill(PREDICTIONPANE, [](int, int) { return std::uint8_t{0}; });
-  codingpointB(coding, g);
-  codingpointC(coding);
-  codingpointZ(coding);
+  coderesidual(coding, g);
+  recordframelength(coding);
+  finishcoding(coding);
   const auto stream = files.contents(STREAMFILE);
-  ASSERT_EQ(stream.size(), 36u + 66060u);
-  EXPECT_TRUE(std::all_of(stream.begin(), stream.begin() + 36, [](unsigned char b) { return b == 0; }));
+  ASSERT_EQ(stream.size(), BLOCKSPERFRAME + BLOCKSPERFRAME * 1835u);
+  EXPECT_TRUE(std::all_of(stream.begin(), stream.begin() + BLOCKSPERFRAME, [](unsigned char b) { return b == 0; }));
   EXPECT_EQ(files.contents(SIZEFILE), (std::vector<unsigned char>{0x24, 0x00, 0x0C, 0x02}));
 }
 

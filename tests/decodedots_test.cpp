@@ -37,6 +37,7 @@ TEST(DecodeRoundTrip, DotsLandingInFrameAreasAreReplayed) {
   std::uint32_t dots = 0;
   for (std::uint32_t d : decoded.framedots) dots += d;
   EXPECT_GT(dots, 0u);
+  EXPECT_EQ(decoded.framedots, framedotsfromcounts(run)) << "the dots the coder's histogram drew there";
 }
 
 }  // namespace

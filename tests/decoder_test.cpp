@@ -38,6 +38,8 @@ TEST(DecodeRoundTrip, FiguresAgreeWithTheFiles) {
   EXPECT_EQ(total, run.stream.size());
 }
 
+// The dots in frame areas that the decoder replays are the ones the coder's
+// histogram says its residual passes drew there.
 TEST(DecodeRoundTrip, WholeZoomGivesEveryFrameBack) {
   const codedrun run = runzoom();
   const decodedrun decoded = decoderun(run.files());
@@ -47,6 +49,7 @@ TEST(DecodeRoundTrip, WholeZoomGivesEveryFrameBack) {
   for (int k = 0; k < FRAMECOUNT; ++k)
     if (decoded.framedots[k] != 0) std::printf(" %d:%u", k, decoded.framedots[k]), ++frames;
   std::printf("%s\n", frames == 0 ? " none" : "");
+  EXPECT_EQ(decoded.framedots, framedotsfromcounts(run));
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "display/pane.h"
 #include "render/repair.h"
 #include "testkit/memoryfilesystem.h"
-#include "testkit/openscreen.h"
 #include "testkit/panefixture.h"
 #include "testkit/passsides.h"
 #include "testkit/syntheticruns.h"
@@ -237,8 +236,8 @@ TEST(FastPasses, SynthesisedRunsCodeAsTheLiteralForms) {
         copyandzoomliteral(literal);
         copyandzoomfast(fast);
         if (k >= 1) {
-          codingpointC(literal.coding);
-          codingpointC(fast.coding);
+          recordframelength(literal.coding);
+          recordframelength(fast.coding);
         }
         ASSERT_TRUE(samescreens(literal, fast)) << "frame " << k;
       }

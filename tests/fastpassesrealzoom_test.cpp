@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "testkit/openscreen.h"
 #include "testkit/passsides.h"
 #include "testkit/renderedscreens.h"
 

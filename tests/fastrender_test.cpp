@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/setupscreen.h"
-#include "testkit/openscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
 #include "testkit/memoryfilesystem.h"
@@ -22,7 +21,6 @@
 namespace zoomqt {
 namespace {
 
-using testkit::openscreen;
 
 // Runs' screens and states side by side through the frame loop's render,
 // repair, copy and zoom: the literal renderer, and the fast one with the
@@ -31,14 +29,15 @@ using testkit::openscreen;
 // skips where the frame does not (frame 1 has no skip), and for a view the
 // next frame does not have.
 TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
-  graphics literal = openscreen();
+  graphics literal;
+  setupscreen(literal);
   renderstate literalstate;
   enum class ahead { none, asframeloop, skipfromthestart, otherview };
   struct fastcase {
-    fastcase(const char* n, ahead a) : name(n), guess(a) {}
+    fastcase(const char* n, ahead a) : name(n), guess(a) { setupscreen(screen); }
     const char* name;
     ahead guess;
-    graphics screen = openscreen();
+    graphics screen;
     renderstate state;
     fastrender work;
   };

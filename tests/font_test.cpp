@@ -1,3 +1,6 @@
+// The 8 x 8 font: the glyph table's own rules (ink, blanks, distinct
+// glyphs, the spacing column and the foot row), and outtextxy drawing exactly
+// a glyph's pixels into its cell and nothing around it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -62,9 +65,7 @@ class TextDrawing : public ::testing::Test {
   static constexpr std::uint8_t INK = 200;  // not the colour initgraph leaves
 
   void SetUp() override {
-    installuserdriver(screen, "Svga256", [] { return SVGA256MODE1024; });
-    std::int16_t driver = DETECT, mode = 0;
-    initgraph(screen, &driver, &mode, "");
+    openscreen(screen);
     ASSERT_TRUE(screen.open);
     setcolor(screen, INK);
     paintpattern();

@@ -16,6 +16,7 @@
 #include "testkit/fpperturb.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/recordedsums.h"
+#include "testkit/sha256.h"
 
 namespace zoomqt {
 namespace {

@@ -1,5 +1,5 @@
 // A whole run in the library on a screen file: every frame-end screen the
-// file keeps is the one the run's per-frame observer saw.
+// file keeps is the one an observer of the run's frame ends saw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "screenfile/screenreader.h"
+#include "testkit/frameends.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/tempdir.h"
 
@@ -45,14 +46,15 @@ TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
 
   std::vector<framescreen> seen;
   int availablewhenseen = 0;  // frames whose slot was in the file as the observer ran
-  run.afterframe = [&](const zoomrun& r, std::int16_t k) {
-    seen.push_back({std::vector<std::uint8_t>(r.screen.pixels, r.screen.pixels + SCREENPIXELCOUNT), {}});
-    std::copy_n(r.screen.palette, 256, seen.back().palette.begin());
+  setupscreen(run.screen);
+  const testkit::frameends watch(run.screen, [&](int k) {
+    const graphics& g = run.screen;
+    seen.push_back({std::vector<std::uint8_t>(g.pixels, g.pixels + SCREENPIXELCOUNT), {}});
+    std::copy_n(g.palette, 256, seen.back().palette.begin());
     screensnapshot now;
     if (reader.finishedframes() == k + 1 && reader.framesnapshot(k, now) && samescreen(now, seen.back()))
       ++availablewhenseen;
-  };
-  setupscreen(run.screen);
+  });
   ASSERT_EQ(zoomsequence(run), 0);
   ASSERT_EQ(seen.size(), static_cast<std::size_t>(FRAMECOUNT));
   EXPECT_EQ(availablewhenseen, FRAMECOUNT) << "each frame's screen is in the file when its observer runs";

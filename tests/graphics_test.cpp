@@ -4,20 +4,19 @@
 #include <numeric>
 
 #include "app/setupscreen.h"
-#include "testkit/openscreen.h"
 #include "display/graphics.h"
 
 namespace zoomqt {
 namespace {
 
-using testkit::openscreen;
 
 std::uint64_t screensum(const graphics& g) {
   return std::accumulate(g.pixels, g.pixels + SCREENWIDTH * SCREENHEIGHT, std::uint64_t{0});
 }
 
 TEST(Framebuffer, PointsOffTheScreenChangeNothingAndReadZero) {
-  graphics g = openscreen();
+  graphics g;
+  openscreen(g);
   const std::uint64_t before = screensum(g);
   const std::pair<int, int> offscreen[] = {{-1, 0}, {0, -1}, {-1, -1}, {1024, 0}, {0, 768}, {1023, 768}, {-32768, 5}};
   for (auto [x, y] : offscreen) {
@@ -28,7 +27,8 @@ TEST(Framebuffer, PointsOffTheScreenChangeNothingAndReadZero) {
 }
 
 TEST(Framebuffer, GetpixelAnswersEveryValueStored) {
-  graphics g = openscreen();
+  graphics g;
+  openscreen(g);
   for (int v = 0; v < 256; ++v) {
     const auto x = static_cast<std::int16_t>(v * 4), y = static_cast<std::int16_t>(767 - v);
     putpixel(g, x, y, static_cast<std::uint8_t>(v));
@@ -37,7 +37,8 @@ TEST(Framebuffer, GetpixelAnswersEveryValueStored) {
 }
 
 TEST(Framebuffer, LineIncludesBothEnds) {
-  graphics g = openscreen();
+  graphics g;
+  openscreen(g);
   setcolor(g, 9);
   line(g, 10, 700, 20, 705);
   EXPECT_EQ(getpixel(g, 10, 700), 9);

@@ -7,15 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "app/setupscreen.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
-#include "testkit/openscreen.h"
 
 namespace zoomqt {
 namespace {
 
-using testkit::openscreen;
 
 // Fills the prediction pane's whole area: each point non-zero with chance
 // one in `sparse`.
@@ -26,7 +25,8 @@ void scatterprediction(graphics& g, std::mt19937& random, int sparse) {
 }
 
 TEST(InteriorSkipMask, AgreesWithInteriorSkipAtEveryPixel) {
-  graphics g = openscreen();
+  graphics g;
+  setupscreen(g);
   std::mt19937 random(7);
   std::vector<std::uint8_t> mask(FRAMEPIXELS);
   for (const int sparse : {1, 20, 200, 2000, 100000}) {
@@ -48,7 +48,8 @@ TEST(InteriorSkipMask, AgreesWithInteriorSkipAtEveryPixel) {
 }
 
 TEST(InteriorSkipMask, SeesColumnsAndRowsBeyondTheFrame) {
-  graphics g = openscreen();
+  graphics g;
+  setupscreen(g);
   std::vector<std::uint8_t> mask(FRAMEPIXELS);
   for (std::int16_t x = 0; x < PANEWIDTH; ++x)
     for (std::int16_t y = 0; y < PANEHEIGHT; ++y) putpanepixel(g, x, y, 0, PREDICTIONPANE);
@@ -68,7 +69,8 @@ TEST(InteriorSkipMask, SeesColumnsAndRowsBeyondTheFrame) {
 // from the current frame as it stands, the rest of the prediction pane's
 // area (pane x or y 192 and 193) taken as it is.
 TEST(InteriorSkipMask, TheGuessIsTheMaskAfterZoompane) {
-  graphics g = openscreen();
+  graphics g;
+  setupscreen(g);
   std::mt19937 random(11);
   std::vector<std::uint8_t> guess(FRAMEPIXELS), after(FRAMEPIXELS);
   for (const int sparse : {1, 30, 300, 3000, 100000}) {

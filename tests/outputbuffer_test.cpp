@@ -29,11 +29,11 @@ TEST(OutputBuffer, BytesGoOutInWholeBuffersAndInOrderWithDirectWrites) {
   const std::vector<unsigned char> first = pattern(2 * OUTPUTBUFFER + 5);
   for (const unsigned char b : first) f.putbyte(b);
   EXPECT_EQ(files.writecount("OUT"), 2);
-  EXPECT_EQ(f.buffered(), 5u);
+  EXPECT_EQ(first.size() - files.writtenbytes("OUT"), 5u) << "five bytes wait in the buffer";
   const unsigned char direct[2] = {0xAB, 0xCD};
   f.write(direct, 2);  // the five buffered bytes go first
   EXPECT_EQ(files.writecount("OUT"), 4);
-  EXPECT_EQ(f.buffered(), 0u);
+  EXPECT_EQ(files.writtenbytes("OUT"), first.size() + 2) << "nothing waits in the buffer";
   for (const unsigned char b : {1, 2, 3}) f.putbyte(b);
   f.close();
   EXPECT_EQ(files.writecount("OUT"), 5);

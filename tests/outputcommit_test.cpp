@@ -144,7 +144,7 @@ TEST_P(ExportFails, LeavesTheEarlierFileAndNoTemporary) {
   try {
     writefileatomically("out.gif", {1, 2, 3}, files);
     ADD_FAILURE() << "the failure was not reported";
-  } catch (const exporterror& e) {
+  } catch (const outputerror& e) {
     EXPECT_EQ(std::string(e.what()), "out.gif: Input/output error");
   }
   EXPECT_EQ(files.names(), std::vector<std::string>{"out.gif"});

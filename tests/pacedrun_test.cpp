@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testkit/builtprograms.h"
+#include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 

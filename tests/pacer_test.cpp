@@ -42,7 +42,7 @@ TEST(Pacer, SpreadsEachStepOfAFrameOverItsShare) {
   }
   ASSERT_EQ(render.size(), std::size_t{FRAMESIZE});
   ASSERT_EQ(residual.size(), std::size_t{FRAMESIZE});
-  ASSERT_EQ(coded.size(), 36u);
+  ASSERT_EQ(coded.size(), std::size_t{BLOCKSPERFRAME});
   struct stepcase {
     const char* what;
     const std::vector<double>& times;

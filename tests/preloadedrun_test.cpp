@@ -7,6 +7,7 @@
 #include "testkit/fpenvironments.h"
 #include "testkit/fpperturb.h"
 #include "testkit/recordedsums.h"
+#include "testkit/sha256.h"
 #include "testkit/tempdir.h"
 
 namespace zoomqt {

@@ -9,6 +9,7 @@
 
 #include "app/zoomsequence.h"
 #include "testkit/builtprograms.h"
+#include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 
@@ -37,7 +38,7 @@ TEST(Program, LeavesTheReferenceFiles) {
   EXPECT_EQ(testkit::readtext(dir / "out.txt"), "");
   EXPECT_EQ(testkit::readtext(dir / "err.txt"), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.006"), KEYFRAMEBYTES);
-  EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 86u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "ZOOMQT.007"), 2u * CODEDFRAMES);
   EXPECT_TRUE(testkit::haverecordedsums(dir.str(), referencesums));
   EXPECT_TRUE(fs::is_symlink(dir / KEYFRAMEFILE));
   EXPECT_EQ(fs::file_size(dir / "elsewhere" / KEYFRAMEFILE), KEYFRAMEBYTES);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "coding/leafcode.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
 #include "testkit/blockcoding.h"
@@ -55,14 +56,17 @@ TEST(QuadtreeBlocks, CodeAsWorkedOut) {
   }
 }
 
+// The lengths of the leaf codes, as the direct coder's code words hold
+// them, against the bits the literal coder writes for each value.
 TEST_F(Quadtree, LeafLengthsMatchTheBitsWritten) {
+  const auto length = [](int v) { return int{leafcodeword(static_cast<std::uint8_t>(v)).length}; };
   const std::pair<int, int> lengths[] = {{1, 2}, {255, 2}, {2, 5}, {9, 5}, {248, 5}, {254, 5}, {10, 13}, {247, 13}};
-  for (auto [v, n] : lengths) EXPECT_EQ(leafcodelength(static_cast<std::uint8_t>(v)), n) << v;
+  for (auto [v, n] : lengths) EXPECT_EQ(length(v), n) << v;
   std::uint32_t bits = 0;
   for (int v = 1; v < 256; ++v) {
     put(5, 5, v, RESIDUALPANE);
     codequad(w, g, 5, 5, 1, stream);
-    bits += leafcodelength(static_cast<std::uint8_t>(v));
+    bits += static_cast<std::uint32_t>(length(v));
     ASSERT_EQ(w.bytecount * 8 + w.bitcount, bits) << "value " << v;
   }
 }
@@ -77,7 +81,7 @@ TEST_F(Quadtree, AZeroFrameIs36ZeroBytes) {
   for (int x = 0; x < FRAMESIZE; ++x)
     for (int y = 0; y < FRAMESIZE; ++y) put(x, y, 0, RESIDUALPANE);
   codeframe(w, g, stream);
-  EXPECT_EQ(bytes(), std::vector<unsigned char>(36, 0));
+  EXPECT_EQ(bytes(), std::vector<unsigned char>(BLOCKSPERFRAME, 0));
 }
 
 TEST_F(Quadtree, CodedPixelsAreMarkedAndTheMarksNeverCount) {

@@ -19,7 +19,7 @@ using bytes = std::vector<std::uint8_t>;
 
 // The flat run's stream is 43 frames of 36 empty blocks, one byte each, so
 // block b of frame k starts at byte 36 (k - 1) + b.
-constexpr std::size_t blockoffset(int frame, int block) { return static_cast<std::size_t>(36 * (frame - 1) + block); }
+constexpr std::size_t blockoffset(int frame, int block) { return static_cast<std::size_t>(BLOCKSPERFRAME * (frame - 1) + block); }
 
 struct brokencase {
   const char* name;

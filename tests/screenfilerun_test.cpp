@@ -16,6 +16,7 @@
 #include "app/zoomsequence.h"
 #include "screenfile/screenreader.h"
 #include "testkit/builtprograms.h"
+#include "testkit/recordedsums.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"

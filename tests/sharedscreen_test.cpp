@@ -6,11 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 
 #include "app/programrun.h"
 #include "display/graphics.h"
+#include "screenfile/screenfileio.h"
 #include "screenfile/screenreader.h"
 #include "screenfile/sharedscreen.h"
 #include "testkit/tempdir.h"
@@ -66,9 +67,7 @@ class ScreenFile : public ::testing::Test {
     EXPECT_TRUE(g->store) << why;
     if (!g->store) return nullptr;
     g->watcher = g->store->publisher();
-    std::int16_t driver = DETECT, mode = 0;
-    installuserdriver(*g, "Svga256", [] { return std::int16_t{4}; });
-    initgraph(*g, &driver, &mode, "");
+    openscreen(*g);
     EXPECT_TRUE(g->open);
     return g;
   }
@@ -427,28 +426,37 @@ TEST_F(ScreenFile, WriterRefusesAFileOfAnotherUserAndLeavesItAsItWas) {
   }
 }
 
+// A disk with no block left: the file takes its new size, which costs no
+// blocks, and the reservation fails with ENOSPC, as the system's does on a
+// full disk.
+class fulldisk final : public screenfilespace {
+ public:
+  bool reserve(const screenfilehandle& file, std::uint64_t bytes, std::string* why) override {
+    ++asked;
+    if (!file.resize(bytes)) ADD_FAILURE() << "the file cannot take its size";
+    *why = std::strerror(ENOSPC);
+    return false;
+  }
+  int asked = 0;
+};
+
 // A full disk at set-up: nothing this program made is left behind, and an
 // earlier screen file keeps its size and bytes.
 TEST_F(ScreenFile, FullDiskAtSetUpLeavesNoFileAndAnEarlierScreenAsItWas) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  const std::string disk = fs::path(path).parent_path() / "small";
-  fs::create_directory(disk);
-  if (mount("zoomqt-test", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  struct unmount {
-    std::string at;
-    ~unmount() { umount(at.c_str()); }
-  } mounted{disk};
-  const std::string screen = disk + "/screen";
+  fulldisk full;
+  sharedscreenoptions options;
+  options.space = &full;
   std::string why;
-  EXPECT_FALSE(makesharedscreen(screen, &why));
+  EXPECT_FALSE(makesharedscreen(path, &why, options));
   EXPECT_NE(why.find("space"), std::string::npos) << why;
-  EXPECT_FALSE(fs::exists(screen)) << "the file it created is removed";
+  EXPECT_FALSE(fs::exists(path)) << "the file it created is removed";
 
   const std::string version1 = std::string("ZQSCREEN") + std::string("\x01\0\0\0", 4) + std::string(790516, '\7');
-  writebytes(screen, version1);
-  EXPECT_FALSE(makesharedscreen(screen, &why));
-  EXPECT_EQ(testkit::readtext(screen), version1) << "an earlier screen file keeps its size and bytes";
+  writebytes(path, version1);
+  EXPECT_FALSE(makesharedscreen(path, &why, options));
+  EXPECT_NE(why.find("space"), std::string::npos) << why;
+  EXPECT_EQ(testkit::readtext(path), version1) << "an earlier screen file keeps its size and bytes";
+  EXPECT_EQ(full.asked, 2) << "both set-ups reached the reservation";
 }
 
 // Hostile and unlucky headers, each in a file of two finished frames whose
@@ -644,9 +652,7 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
 
   // A screen of the graphics layer alone never looks at the variable.
   graphics scratch;
-  std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(scratch, "Svga256", [] { return std::int16_t{4}; });
-  initgraph(scratch, &driver, &mode, "");
+  openscreen(scratch);
   ASSERT_TRUE(scratch.open) << "a scratch screen opens though the file is held";
   putpixel(scratch, 1, 1, 99);
 
@@ -656,9 +662,7 @@ TEST(ScreenVariable, TheRunsSetUpPutsTheScreenInTheNamedFileOrRefusesIt) {
   unsetenv(SCREENVARIABLE);
   ASSERT_NE(run.screen.watcher, nullptr);
   EXPECT_EQ(run.screen.watcher, run.screen.store->publisher()) << "the store publishes at the run's points";
-  installuserdriver(run.screen, "Svga256", [] { return std::int16_t{4}; });
-  driver = DETECT;
-  initgraph(run.screen, &driver, &mode, "");
+  openscreen(run.screen);
   ASSERT_TRUE(run.screen.open);
   putpixel(run.screen, 1, 1, 42);
   drawprogress(run.screen, progresspoint::frameend);

@@ -10,6 +10,7 @@
 #include "app/zoomsequence.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/recordedsums.h"
+#include "testkit/sha256.h"
 
 namespace zoomqt {
 namespace {
@@ -33,7 +34,7 @@ TEST_P(ThreadCount, WritesTheRecordedFilesAtThisThreadCount) {
   EXPECT_EQ(status, 0);
   for (const auto& [name, sum] : sums) EXPECT_EQ(sha256(memory.contents(name)), sum) << name;
   EXPECT_EQ(memory.contents(KEYFRAMEFILE).size(), KEYFRAMEBYTES);
-  EXPECT_EQ(memory.contents(SIZEFILE).size(), 86u);
+  EXPECT_EQ(memory.contents(SIZEFILE).size(), 2u * CODEDFRAMES);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ThreadCount, ::testing::Values(1, 2, 7),

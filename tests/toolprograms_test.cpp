@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coding/codingstage.h"
+#include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 #include "testkit/syntheticruns.h"
@@ -135,7 +136,7 @@ TEST(InstalledPrefix, ProgramsFindEachOtherAndLeaveTheRecordedFiles) {
   ASSERT_EQ(runin(run.path(), bin + "/zoomqt-view", {"--png", "final.png"}, standardoutput::collected, &output), 0)
       << output;
   EXPECT_GT(std::filesystem::file_size(run / "final.png"), 0u);
-  EXPECT_EQ(runin(run.path(), "/usr/bin/sha256sum", {"--quiet", "-c", ZOOMQT_REFERENCE_SUMS},
+  EXPECT_EQ(runin(run.path(), "/usr/bin/sha256sum", {"--quiet", "-c", testkit::referencesums},
                   standardoutput::collected, &output),
             0)
       << output;

@@ -1,7 +1,7 @@
 // zoomqt-view --frames: the 44 frame-end screens of a run as PNGs, each
-// equal, index for index and colour for colour, to the screen the run's
-// per-frame observer sees at that frame's end, of a run the viewer starts
-// and of a screen file.
+// equal, index for index and colour for colour, to the screen an observer
+// of the run's frame ends sees, of a run the viewer starts and of a screen
+// file.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/rgb8.h"
+#include "testkit/frameends.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/pngread.h"
 #include "testkit/runprogram.h"
@@ -34,13 +35,14 @@ std::vector<framescreen> observedframes() {
   auto run = std::make_unique<zoomrun>();
   testkit::memoryfilesystem files;
   run->coding.files = &files;
-  run->afterframe = [&](const zoomrun& r, std::int16_t) {
-    framescreen f;
-    f.pixels.assign(r.screen.pixels, r.screen.pixels + std::size_t{SCREENWIDTH} * SCREENHEIGHT);
-    std::copy(r.screen.palette, r.screen.palette + 256, f.palette.begin());
-    seen.push_back(std::move(f));
-  };
   setupscreen(run->screen);
+  const testkit::frameends watch(run->screen, [&](int) {
+    const graphics& g = run->screen;
+    framescreen f;
+    f.pixels.assign(g.pixels, g.pixels + std::size_t{SCREENWIDTH} * SCREENHEIGHT);
+    std::copy(g.palette, g.palette + 256, f.palette.begin());
+    seen.push_back(std::move(f));
+  });
   EXPECT_EQ(zoomsequence(*run), 0);
   return seen;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int EXITUSAGE = 2;
-constexpr int EXITFAILED = 255;
+constexpr int EXITFAILED = zoomqt::RUNFAILED;  // as zoomqt
 
 int framesmain(int argc, char** argv) {
   CLI::App app("Runs the zoom's first N frames and leaves the three files of a whole run cut after frame N "

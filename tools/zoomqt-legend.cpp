@@ -84,9 +84,7 @@ int drawlegend(const std::string& screenfile, const std::string& out, int frame)
   }
   // The screen's own drawing operations over a copy of the picture.
   graphics g;
-  std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(g, "Svga256", [] { return std::int16_t{SVGA256MODE1024}; });
-  initgraph(g, &driver, &mode, "");
+  openscreen(g);
   std::copy(shot.palette.begin(), shot.palette.end(), g.palette);
   std::copy(shot.pixels.begin(), shot.pixels.end(), g.pixels);
   setcolor(g, brightest(g));

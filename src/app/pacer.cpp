@@ -9,11 +9,7 @@
 
 namespace zoomqt {
 
-namespace {
-
-// A frame's share of time by step; the render columns take about half of
-// a frame, the residual a quarter, the coder most of the rest.
-double weightof(progresspoint where) {
+double paceweight(progresspoint where) {
   switch (where) {
     case progresspoint::rendercolumn: return 1;
     case progresspoint::residualcolumn: return 0.5;
@@ -27,19 +23,14 @@ double weightof(progresspoint where) {
   return 0;
 }
 
-
-// The weight of all of a frame's points: frame 0 has no repair, residual
-// or coding.
 double frameweight(int frame) {
-  const double common = weightof(progresspoint::label) + FRAMESIZE * weightof(progresspoint::rendercolumn) +
-                        weightof(progresspoint::copy) + weightof(progresspoint::zoom) +
-                        weightof(progresspoint::frameend);
+  const double common = paceweight(progresspoint::label) + FRAMESIZE * paceweight(progresspoint::rendercolumn) +
+                        paceweight(progresspoint::copy) + paceweight(progresspoint::zoom) +
+                        paceweight(progresspoint::frameend);
   if (frame == 0) return common;
-  return common + weightof(progresspoint::repair) + FRAMESIZE * weightof(progresspoint::residualcolumn) +
-         BLOCKSPERFRAME * weightof(progresspoint::codedblock);
+  return common + paceweight(progresspoint::repair) + FRAMESIZE * paceweight(progresspoint::residualcolumn) +
+         BLOCKSPERFRAME * paceweight(progresspoint::codedblock);
 }
-
-}  // namespace
 
 double wallclock::now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -59,7 +50,7 @@ double pacer::scheduled(progresspoint where) {
     frameweightdone = 0;
     return framestart + frameseconds;
   }
-  frameweightdone += weightof(where);
+  frameweightdone += paceweight(where);
   return framestart + std::min(frameweightdone / frameweight(frame), 1.0) * frameseconds;
 }
 

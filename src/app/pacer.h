@@ -31,6 +31,15 @@ class wallclock final : public paceclock {
   void sleepfor(double seconds) override;
 };
 
+// A point's weight on the schedule: a render column counts one; the render
+// columns take about half of a frame, the residual a quarter, the coder
+// most of the rest.
+double paceweight(progresspoint where);
+
+// The weight of all of a frame's points: frame 0 has no repair, residual
+// or coding.
+double frameweight(int frame);
+
 // Parts of a second the pacer waits at a time, so that a pause or a request
 // for full speed is seen soon even between distant points.
 inline constexpr double PACESTEP = 0.02;

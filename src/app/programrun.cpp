@@ -90,7 +90,7 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   pacerequests* requests = nullptr;
   if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program, &requests)) {
     std::fprintf(stderr, "%s: %s\n", program, why.c_str());
-    return 255;
+    return RUNFAILED;
   }
   // A pacer, when there is one, is the run's watcher and passes each point
   // on to the screen's own publisher, which preparescreen made the watcher.

@@ -17,6 +17,11 @@ inline constexpr const char* SCREENVARIABLE = "ZOOMQT_SCREEN";
 // Spreads the run over about that many seconds of wall time, for watching.
 inline constexpr const char* PACEVARIABLE = "ZOOMQT_PACE";
 
+// The exit status of a program that draws a run when the run cannot be
+// had: a setting or the screen file at set-up, an output file during the
+// run (zoomsequence's -1 reaches the shell as this).
+inline constexpr int RUNFAILED = 255;
+
 struct runsettings {
   std::string screenfile;  // empty: the screen lives in private memory
   double paceseconds = 0;  // 0: full speed
@@ -42,7 +47,7 @@ bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, 
 // The whole program: settings, screen, pace, set-up and the first
 // framecount frames. Answers the exit status; a setting or screen file that cannot be
 // used is said in one line on standard error, prefixed with program, and
-// ends the run with 255 before set-up, before any output file exists.
+// ends the run with RUNFAILED before set-up, before any output file exists.
 // SIGINT, SIGTERM and SIGHUP end it without leaving a temporary file, the
 // earlier output files as they were (app/stopsignals.h).
 int runzoomprogram(const char* program, renderform form, int framecount);

@@ -1,9 +1,8 @@
 // Everything one run of the zoom owns: its screen, the renderer's state and
-// the coding stage. A fresh zoomrun is a fresh program.
+// the coding stage. A fresh zoomrun is a fresh program. Whoever watches the
+// run watches its screen (graphics::watcher): every step of the drawing,
+// down to the end of each frame, is a progress point there.
 #pragma once
-
-#include <cstdint>
-#include <functional>
 
 #include "coding/codingstage.h"
 #include "display/graphics.h"
@@ -24,9 +23,6 @@ struct zoomrun {
   // The fast renderer's threads and buffers: its worker threads start when
   // the run is made, with the thread count OpenMP gives at that moment.
   fastrender fastwork;
-  // Called at the end of each frame k (0..43), after the prediction for the
-  // next frame is on the screen: a window onto the run for tools and tests.
-  std::function<void(const zoomrun&, std::int16_t k)> afterframe;
 };
 
 }  // namespace zoomqt

@@ -37,40 +37,25 @@ void renderthisframe(zoomrun& run, double radius, std::int16_t k, int framecount
     renderahead(run.render, run.screen, run.fastwork, CENTREREAL, CENTREIMAGINARY, radius / 2.0, k >= 1);
 }
 
-// The passes over the screen besides the render: their literal forms for
-// the reference program, the direct ones otherwise; both leave the same
-// screen at every progress point and the same files.
-bool literalpasses(const zoomrun& run) { return run.form == renderform::reference; }
+// The passes over the screen besides the render, in one form or the other:
+// their literal forms for the reference program, the direct ones otherwise.
+// Both leave the same screen at every progress point and the same files.
+struct framepasses {
+  void (*keyframe)(codingstage&, const graphics&);
+  void (*repair)(graphics&);
+  void (*code)(codingstage&, graphics&);
+  void (*copy)(graphics&, std::uint8_t src, std::uint8_t dst);
+  void (*zoom)(graphics&, std::uint8_t src, std::uint8_t dst);
+};
 
-void keyframe(zoomrun& run) {
-  if (literalpasses(run)) codingpointA(run.coding, run.screen);
-  else codingpointAfast(run.coding, run.screen);
-}
-
-void repairthisframe(zoomrun& run) {
-  if (literalpasses(run)) repairframe(run.screen);
-  else repairframefast(run.screen);
-}
-
-void codethisframe(zoomrun& run) {
-  if (literalpasses(run)) codingpointB(run.coding, run.screen);
-  else codingpointBfast(run.coding, run.screen);
-}
-
-void copythisframe(zoomrun& run) {
-  if (literalpasses(run)) copypane(run.screen, CURRENTPANE, PREVIOUSPANE);
-  else copypanefast(run.screen, CURRENTPANE, PREVIOUSPANE);
-}
-
-void zoomthisframe(zoomrun& run) {
-  if (literalpasses(run)) zoompane(run.screen, CURRENTPANE, PREDICTIONPANE);
-  else zoompanefast(run.screen, CURRENTPANE, PREDICTIONPANE);
-}
+constexpr framepasses LITERALPASSES{codekeyframe, repairframe, coderesidual, copypane, zoompane};
+constexpr framepasses DIRECTPASSES{codekeyframefast, repairframefast, coderesidualfast, copypanefast, zoompanefast};
 
 void runframes(zoomrun& run, int framecount) {
   graphics& g = run.screen;
+  const framepasses& passes = run.form == renderform::reference ? LITERALPASSES : DIRECTPASSES;
   char framelabel[3] = {'0', '1', '\0'};
-  codingpointO(run.coding);
+  startcoding(run.coding);
   double radius = STARTRADIUS;
   for (std::int16_t k = 0; k < framecount; ++k) {
     for (std::int16_t y = 0; y < 10; ++y)
@@ -79,23 +64,22 @@ void runframes(zoomrun& run, int framecount) {
     drawprogress(g, progresspoint::label);
     advanceframelabel(framelabel);
     renderthisframe(run, radius, k, framecount);
-    if (k == 0) keyframe(run);
+    if (k == 0) passes.keyframe(run.coding, g);
     if (k >= 1) {
       run.render.skipinterior = 1;
-      repairthisframe(run);
+      passes.repair(g);
       drawprogress(g, progresspoint::repair);
-      codethisframe(run);
+      passes.code(run.coding, g);
     }
     radius /= 2.0;
-    copythisframe(run);
+    passes.copy(g, CURRENTPANE, PREVIOUSPANE);
     drawprogress(g, progresspoint::copy);
-    zoomthisframe(run);
+    passes.zoom(g, CURRENTPANE, PREDICTIONPANE);
     drawprogress(g, progresspoint::zoom);
-    if (k >= 1) codingpointC(run.coding);
+    if (k >= 1) recordframelength(run.coding);
     drawprogress(g, progresspoint::frameend);
-    if (run.afterframe) run.afterframe(run, k);
   }
-  codingpointZ(run.coding);
+  finishcoding(run.coding);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The five coding points and the three output files.
+// The coding stage's five steps and the three output files.
 #include "coding/codingstage.h"
 
 #include "coding/quadtree.h"
@@ -38,7 +38,7 @@ void writekeyframe(outputfile& keyframe, filesystem& files, pendingoutputs* pend
 
 }  // namespace
 
-void codingpointO(codingstage& c) {
+void startcoding(codingstage& c) {
   discardonfailure(c, [&c] {
     c.stream.open(*c.files, STREAMFILE, &c.pending);
     c.sizes.open(*c.files, SIZEFILE, &c.pending);
@@ -46,31 +46,31 @@ void codingpointO(codingstage& c) {
   c.residual.histogram.fill(0);
 }
 
-void codingpointA(codingstage& c, const graphics& g) {
+void codekeyframe(codingstage& c, const graphics& g) {
   discardonfailure(c, [&c, &g] {
     writekeyframe(c.keyframe, *c.files, &c.pending,
                   [&g](std::int16_t x, std::int16_t y) { return getpanepixel(g, x, y, CURRENTPANE); });
   });
 }
 
-void codingpointAfast(codingstage& c, const graphics& g) {
+void codekeyframefast(codingstage& c, const graphics& g) {
   const std::uint8_t* frame = panerow(g, CURRENTPANE, 0);
   discardonfailure(c, [&c, frame] {
     writekeyframe(c.keyframe, *c.files, &c.pending, [frame](int x, int y) { return frame[y * SCREENWIDTH + x]; });
   });
 }
 
-void codingpointB(codingstage& c, graphics& g) {
+void coderesidual(codingstage& c, graphics& g) {
   residualpane(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
   discardonfailure(c, [&c, &g] { codeframe(c.writer, g, c.stream); });
 }
 
-void codingpointBfast(codingstage& c, graphics& g) {
+void coderesidualfast(codingstage& c, graphics& g) {
   residualpanefast(c.residual, g, CURRENTPANE, PREDICTIONPANE, RESIDUALPANE);
   discardonfailure(c, [&c, &g] { codeframefast(c.writer, g, c.stream); });
 }
 
-void codingpointC(codingstage& c) {
+void recordframelength(codingstage& c) {
   discardonfailure(c, [&c] {
     const std::uint32_t n = putbit(c.writer, c.stream, BITFLUSH);
     const unsigned char entry[2] = {static_cast<unsigned char>(n & 255), static_cast<unsigned char>((n >> 8) & 255)};
@@ -79,7 +79,7 @@ void codingpointC(codingstage& c) {
   });
 }
 
-void codingpointZ(codingstage& c) {
+void finishcoding(codingstage& c) {
   discardonfailure(c, [&c] {
     c.stream.finish();
     c.sizes.finish();

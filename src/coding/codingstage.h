@@ -1,18 +1,22 @@
 // The coding stage: the work done at five fixed points of the frame loop to
 // produce the three output files, all written in the current directory.
+// The system calls them coding points O, A, B, C and Z:
 //
-//   O  before frame 0      open ZOOMQT.005 (stream), then ZOOMQT.007 (sizes);
-//                          clear the histogram
-//   A  after frame 0       write ZOOMQT.006, the key frame
-//   B  after each repair   residual into pane 3, then code it into the stream
-//   C  end of frames 1..43 append the frame's code length to the size file,
-//                          start the byte count again
-//   Z  after frame 43      close the stream file, then the size file, and
-//                          put all three in place of the earlier ones
+//   O  startcoding        before frame 0: open ZOOMQT.005 (stream), then
+//                         ZOOMQT.007 (sizes); clear the histogram
+//   A  codekeyframe       after frame 0 is rendered: write ZOOMQT.006, the
+//                         key frame
+//   B  coderesidual       after each repair: the residual into pane 3, then
+//                         coded into the stream
+//   C  recordframelength  at the end of frames 1..43: append the frame's code
+//                         length to the size file, start the byte count again
+//   Z  finishcoding       after frame 43: close the stream file, then the
+//                         size file, and put all three in place of the
+//                         earlier ones
 //
 // Each file is written to a temporary file beside its name (outputfile.h);
-// until point Z completes, the names show the files of the run before, or
-// none. A failure at any point removes the temporary files.
+// until finishcoding completes, the names show the files of the run before,
+// or none. A failure at any point removes the temporary files.
 //
 // ZOOMQT.006  36,864 bytes, column by column: offset 192x + y holds pixel
 //             (x, y) of frame 0 XOR ((x + y) mod 256).
@@ -45,15 +49,15 @@ struct codingstage {
   bitwriter writer;
 };
 
-void codingpointO(codingstage& c);
-void codingpointA(codingstage& c, const graphics& g);
-void codingpointB(codingstage& c, graphics& g);
-// Points A and B as direct passes over the framebuffer: the same files, the
-// same screen at every progress point.
-void codingpointAfast(codingstage& c, const graphics& g);
-void codingpointBfast(codingstage& c, graphics& g);
-void codingpointC(codingstage& c);
-void codingpointZ(codingstage& c);
+void startcoding(codingstage& c);
+void codekeyframe(codingstage& c, const graphics& g);
+void coderesidual(codingstage& c, graphics& g);
+// codekeyframe and coderesidual as direct passes over the framebuffer: the
+// same files, the same screen at every progress point.
+void codekeyframefast(codingstage& c, const graphics& g);
+void coderesidualfast(codingstage& c, graphics& g);
+void recordframelength(codingstage& c);
+void finishcoding(codingstage& c);
 
 // The key frame's byte for pixel value p at (x, y).
 inline constexpr std::uint8_t keyframebyte(std::uint8_t p, int x, int y) {

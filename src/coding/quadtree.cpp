@@ -38,12 +38,6 @@ void putleaf(bitwriter& w, std::uint8_t v, outputfile& stream) {
 
 }  // namespace
 
-int leafcodelength(std::uint8_t v) {
-  if (v == 1 || v == 255) return 2;
-  if ((v >= 2 && v <= 9) || v >= 248) return 5;
-  return 13;
-}
-
 void codequad(bitwriter& w, graphics& g, std::int16_t x, std::int16_t y, std::int16_t size, outputfile& stream) {
   if (size == 1) {
     putleaf(w, getpanepixel(g, x, y, RESIDUALPANE), stream);

@@ -42,7 +42,4 @@ void codeframefast(bitwriter& w, graphics& g, outputfile& stream);
 // Codes the square of side size with top-left pixel (x, y) of the residual pane.
 void codequad(bitwriter& w, graphics& g, std::int16_t x, std::int16_t y, std::int16_t size, outputfile& stream);
 
-// The length in bits of the leaf code of v (1..255): 2, 5 or 13.
-int leafcodelength(std::uint8_t v);
-
 }  // namespace zoomqt

@@ -9,14 +9,6 @@ namespace zoomqt {
 
 namespace {
 
-std::int16_t detectprivatescreen() { return SVGA256MODE1024; }
-
-void openscreen(graphics& g) {
-  std::int16_t driver = DETECT, mode = 0;
-  installuserdriver(g, "Svga256", detectprivatescreen);
-  initgraph(g, &driver, &mode, "");
-}
-
 class residualwriter final : public leafsink {
  public:
   explicit residualwriter(graphics& g) : g(g) {}
@@ -66,7 +58,7 @@ decodedrun decoderun(const runfiles& files) {
 
   graphics g;
   openscreen(g);
-  residualstate residual;  // the histogram from coding point O on
+  residualstate residual;  // the histogram as startcoding leaves it
   for (std::int16_t x = 0; x < FRAMESIZE; ++x)
     for (std::int16_t y = 0; y < FRAMESIZE; ++y)
       putpanepixel(g, x, y, keyframebyte(files.keyframe[x * FRAMESIZE + y], x, y), CURRENTPANE);

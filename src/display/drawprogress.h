@@ -16,7 +16,7 @@ enum class progresspoint : std::uint8_t {
   codedblock,      // one 32 x 32 block coded and marked
   copy,            // the frame copied into the previous frame pane
   zoom,            // the next frame's prediction drawn
-  frameend,        // the frame finished: the screen the per-frame observer sees
+  frameend,        // the frame finished, the next frame's prediction drawn
 };
 
 class drawwatcher {

@@ -32,6 +32,8 @@ bool samename(std::string_view a, std::string_view b) {
 // User drivers are numbered after the library's ten built-in ones.
 constexpr std::int16_t FIRSTUSERDRIVER = 11;
 
+std::int16_t detectsvga256mode() { return SVGA256MODE1024; }
+
 }  // namespace
 
 std::unique_ptr<screenstore> makeprivatescreen() { return std::make_unique<privatescreen>(); }
@@ -40,6 +42,12 @@ void graphicsnotinitialized() {
   std::fputs("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n", stdout);
   std::fflush(stdout);
   std::exit(255);
+}
+
+void openscreen(graphics& g) {
+  std::int16_t driver = DETECT, mode = 0;
+  installuserdriver(g, "Svga256", detectsvga256mode);
+  initgraph(g, &driver, &mode, "");
 }
 
 std::int16_t installuserdriver(graphics& g, std::string_view name, detectroutine detect) {

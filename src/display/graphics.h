@@ -82,6 +82,13 @@ inline void drawprogress(graphics& g, progresspoint where) {
 // The one mode of the "Svga256" driver this layer provides: 1024 x 768, 256 colours.
 inline constexpr std::int16_t SVGA256MODE1024 = 4;
 
+// Opens g for drawing of its own, not a run's: registers "Svga256" with a
+// detect routine that answers its one mode and opens it by auto-detection,
+// as the run's set-up does before it loads its palette. Every pixel is 0,
+// every palette entry black, the current colour 255. The screen in the
+// store g has (private memory unless given another).
+void openscreen(graphics& g);
+
 // Registers a driver and its detect routine; answers the driver's number.
 std::int16_t installuserdriver(graphics& g, std::string_view name, detectroutine detect);
 

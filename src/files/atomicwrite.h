@@ -10,29 +10,27 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "files/filesystem.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
 
-class exporterror : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The name the viewer's screenshots still catch the file layer's error by.
+using exporterror = outputerror;
 
 // The name standard output goes by wherever one file is written.
 inline constexpr const char* STANDARDOUTPUT = "-";
 
-// Throws exporterror "path: reason"; the target is then as it was.
+// Throws outputerror "path: reason"; the target is then as it was.
 void writefileatomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
                          filesystem& fs = stdiofilesystem());
 
 // Writes under the first free name prefix + NNN + suffix (NNN from 001 to
 // 9999) and never replaces a file that exists, even one that another program
-// creates meanwhile; answers the name. Throws exporterror.
+// creates meanwhile; answers the name. Throws outputerror.
 std::string writeunderfreshname(const std::string& prefix, const std::string& suffix,
                                 const std::vector<std::uint8_t>& bytes, filesystem& fs = stdiofilesystem());
 

@@ -21,20 +21,13 @@
 #include <cstdio>
 #include <mutex>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "files/filesystem.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
-
-class outputerror : public std::runtime_error {
- public:
-  outputerror(const std::string& file, const std::string& reason)
-      : std::runtime_error(file + ": " + reason), file(file) {}
-  std::string file;
-};
 
 // The temporary files of a set of outputs that are on the disk and not yet
 // in place: what a run cut short by a signal removes. A commit holds the
@@ -87,8 +80,6 @@ class outputfile {
     for (unsigned i = 0; i < 8; ++i) buffer[used + i] = static_cast<unsigned char>(bytes >> (56 - 8 * i));
     used += n;
   }
-  // Bytes handed over with putbyte that the file layer has not yet seen.
-  std::size_t buffered() const { return used; }
   // All bytes on the disk and the file closed; the name still shows the
   // file it had before until the file is committed.
   void finish();

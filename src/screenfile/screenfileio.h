@@ -58,6 +58,18 @@ class screenfilehandle {
   int fd = -1;
 };
 
+// The blocks the screen file takes on its disk, reserved at set-up so that a
+// full disk is a failure there and not in the middle of a run. The writer
+// reserves them through this seam when it is given one (a test's disk that
+// is full), else with screenfilehandle::reserve on the system's disk.
+class screenfilespace {
+ public:
+  virtual ~screenfilespace() = default;
+  // Sets the size of file to bytes and reserves its blocks; false with the
+  // reason in *why when the disk cannot give them.
+  virtual bool reserve(const screenfilehandle& file, std::uint64_t bytes, std::string* why) = 0;
+};
+
 // Removes a file this program created and must not leave behind.
 void removescreenfile(const std::string& path);
 

@@ -194,7 +194,9 @@ std::unique_ptr<sharedscreen> makesharedscreen(const std::string& path, std::str
   const std::uint64_t start = carried < (std::uint64_t{1} << 62) ? (carried | 1) + 1 : 2;
   // Reserve the blocks now, so that a full disk is a failure here and not
   // in the middle of the run.
-  if (!file.reserve(SCREENFILESIZE, why)) {
+  const bool reserved = options.space != nullptr ? options.space->reserve(file, SCREENFILESIZE, why)
+                                                 : file.reserve(SCREENFILESIZE, why);
+  if (!reserved) {
     giveup(file, path, created, oldsize);
     return nullptr;
   }

@@ -66,6 +66,8 @@
 
 namespace zoomqt {
 
+class screenfilespace;
+
 struct sharedscreenoptions {
   // Names the program in the one line said when the file is lost.
   std::string program = "zoomqt";
@@ -73,6 +75,9 @@ struct sharedscreenoptions {
   std::chrono::microseconds interval{4000};
   // The time the interval is measured in; tests give their own.
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+  // Where the file's blocks are reserved (screenfileio.h); none: the
+  // system's disk. Tests give a full one.
+  screenfilespace* space = nullptr;
 };
 
 // The writer: a screen store that publishes into the file, and the

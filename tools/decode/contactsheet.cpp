@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/setupscreen.h"
+#include "display/graphics.h"
 
 namespace zoomqt {
 
@@ -23,7 +23,7 @@ indexedpicture contactsheet(const std::vector<framepixels>& frames, int firstnum
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
 
   graphics lettering;
-  setupscreen(lettering);
+  openscreen(lettering);
   setcolor(lettering, SHEETLABELCOLOUR);
   for (int k = 0; k < count; ++k) {
     const int x0 = sheetcellx(k), y0 = sheetcelly(k);

@@ -225,7 +225,7 @@ void writeexports(const options& o, const decodedrun& run) {
   if (!o.pngdir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(o.pngdir, ec);
-    if (ec) throw exporterror(o.pngdir + ": " + ec.message());
+    if (ec) throw outputerror(o.pngdir, ec.message());
     for (int k = chosen.first; k <= chosen.last; ++k) {
       const std::string name = "frame-" + sheetlabel(k) + ".png";
       writefileatomically((std::filesystem::path(o.pngdir) / name).string(),
@@ -269,7 +269,7 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   if (o.json) std::fputs(statsjson(run, files).c_str(), out);
   try {
     writeexports(o, run);
-  } catch (const exporterror& e) {
+  } catch (const outputerror& e) {
     std::fprintf(err, "zoomqt-decode: %s\n", e.what());
     return EXITOUTPUT;
   }

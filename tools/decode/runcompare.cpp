@@ -1,3 +1,6 @@
+// Two decoded runs compared frame by frame: the first frame that differs,
+// its first differing pixel in scan order, and how many pixels and frames
+// differ.
 #include "runcompare.h"
 
 #include <algorithm>

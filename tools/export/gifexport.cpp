@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "files/atomicwrite.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
 
@@ -20,7 +20,7 @@ int appendbytes(GifFileType* gif, const GifByteType* data, int length) {
 }
 
 void check(int result, GifFileType* gif, const char* step) {
-  if (result != GIF_OK) throw exporterror(std::string("giflib could not ") + step + ": " + GifErrorString(gif->Error));
+  if (result != GIF_OK) throw outputerror(std::string("giflib could not ") + step + ": " + GifErrorString(gif->Error));
 }
 
 struct gifcloser {
@@ -38,7 +38,7 @@ std::unique_ptr<ColorMapObject, mapfreer> colourmap(const palette8& palette) {
   GifColorType colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
   std::unique_ptr<ColorMapObject, mapfreer> map(GifMakeMapObject(256, colours));
-  if (!map) throw exporterror("giflib could not make a colour table");
+  if (!map) throw outputerror("giflib could not make a colour table");
   return map;
 }
 
@@ -67,15 +67,15 @@ changedrectangle changedsince(const colouredpicture& before, const colouredpictu
 
 std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, int scale, int delay,
                                     int lastdelay) {
-  if (frames.empty()) throw exporterror("a GIF needs at least one frame");
+  if (frames.empty()) throw outputerror("a GIF needs at least one frame");
   // Frames are scaled a row at a time, so a large GIF needs no more memory
   // than its frames and its file.
   const int width = frames[0].picture.width, height = frames[0].picture.height;
-  if (width * scale > 65535 || height * scale > 65535) throw exporterror("a GIF is at most 65535 pixels wide and high");
+  if (width * scale > 65535 || height * scale > 65535) throw outputerror("a GIF is at most 65535 pixels wide and high");
   std::vector<std::uint8_t> out;
   int error = 0;
   std::unique_ptr<GifFileType, gifcloser> gif(EGifOpen(&out, appendbytes, &error));
-  if (!gif) throw exporterror(std::string("giflib could not start: ") + GifErrorString(error));
+  if (!gif) throw outputerror(std::string("giflib could not start: ") + GifErrorString(error));
   EGifSetGifVersion(gif.get(), true);
 
   const palette8& globalcolours = frames[0].palette;
@@ -93,7 +93,7 @@ std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, 
   for (std::size_t k = 0; k < frames.size(); ++k) {
     const colouredpicture& frame = frames[k];
     if (frame.picture.width != width || frame.picture.height != height)
-      throw exporterror("the frames of a GIF must all have one size");
+      throw outputerror("the frames of a GIF must all have one size");
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -119,7 +119,7 @@ std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, 
   }
   GifFileType* closing = gif.release();
   if (EGifCloseFile(closing, &error) != GIF_OK)
-    throw exporterror(std::string("giflib could not finish: ") + GifErrorString(error));
+    throw outputerror(std::string("giflib could not finish: ") + GifErrorString(error));
   return out;
 }
 

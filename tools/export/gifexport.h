@@ -27,6 +27,7 @@ changedrectangle changedsince(const colouredpicture& before, const colouredpictu
 // order, each storing only its changed rectangle over the frame before
 // (kept, not disposed), with its own colour table where its colours differ
 // from the global ones; looping for ever. The frames are all of one size.
+// Throws outputerror when giflib cannot make them.
 std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, int scale = 1,
                                     int delay = GIFFRAMEDELAY, int lastdelay = GIFLASTFRAMEDELAY);
 

@@ -1,6 +1,6 @@
 // A build without FFmpeg's libraries: no video, said where it is asked for.
 #include "export/videoexport.h"
-#include "files/atomicwrite.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
 
@@ -9,7 +9,7 @@ bool videoavailable() { return false; }
 std::optional<videoformat> videoformatfor(const std::string&) { return std::nullopt; }
 
 std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>&, int, videoformat, int) {
-  throw exporterror("this build has no video: it was built without FFmpeg's libraries");
+  throw outputerror("this build has no video: it was built without FFmpeg's libraries");
 }
 
 }  // namespace zoomqt

@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-#include "files/atomicwrite.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
 
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> encodepng(const indexedpicture& picture, const palette
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    throw exporterror("libpng could not start");
+    throw outputerror("libpng could not start");
   }
   std::vector<png_color> colours(256);
   for (int i = 0; i < 256; ++i) colours[i] = {palette[i].red, palette[i].green, palette[i].blue};
@@ -35,7 +35,7 @@ std::vector<std::uint8_t> encodepng(const indexedpicture& picture, const palette
   // beyond the two structures freed below.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw exporterror("libpng could not write the picture");
+    throw outputerror("libpng could not write the picture");
   }
   png_set_write_fn(png, &out, appendbytes, noflush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,

@@ -17,6 +17,7 @@ extern "C" {
 #include <string>
 
 #include "files/atomicwrite.h"
+#include "files/outputerror.h"
 
 namespace zoomqt {
 
@@ -31,7 +32,7 @@ std::string averror(int code) {
 }
 
 void check(int result, const char* step) {
-  if (result < 0) throw exporterror(std::string("FFmpeg could not ") + step + ": " + averror(result));
+  if (result < 0) throw outputerror(std::string("FFmpeg could not ") + step + ": " + averror(result));
 }
 
 // A seekable file in memory for the muxer.
@@ -153,9 +154,9 @@ std::optional<videoformat> videoformatfor(const std::string& name) {
 
 std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames, int scale, videoformat format,
                                       int framespersecond) {
-  if (frames.empty()) throw exporterror("a video needs at least one frame");
+  if (frames.empty()) throw outputerror("a video needs at least one frame");
   const int width = frames[0].picture.width * scale, height = frames[0].picture.height * scale;
-  if (width % 2 != 0 || height % 2 != 0) throw exporterror("a video's width and height must be even");
+  if (width % 2 != 0 || height % 2 != 0) throw outputerror("a video's width and height must be even");
   const bool lossless = format == videoformat::ffv1mkv;
   // The libraries' own log lines would break the tools' one line per
   // problem; every failure comes back here as a status and is said once.
@@ -167,13 +168,13 @@ std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames
   // The same frames give the same file, whatever the library's version.
   e.container->flags |= AVFMT_FLAG_BITEXACT;
   const AVCodec* codec = findcoder(format);
-  if (codec == nullptr) throw exporterror(lossless ? "FFmpeg has no FFV1 encoder" : "FFmpeg has no H.264 encoder");
+  if (codec == nullptr) throw outputerror(lossless ? "FFmpeg has no FFV1 encoder" : "FFmpeg has no H.264 encoder");
   e.stream = avformat_new_stream(e.container, nullptr);
   e.coder = avcodec_alloc_context3(codec);
   e.picture = av_frame_alloc();
   e.packet = av_packet_alloc();
   if (e.stream == nullptr || e.coder == nullptr || e.picture == nullptr || e.packet == nullptr)
-    throw exporterror("FFmpeg could not start: out of memory");
+    throw outputerror("FFmpeg could not start: out of memory");
 
   e.coder->width = width;
   e.coder->height = height;
@@ -199,11 +200,11 @@ std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames
   e.stream->time_base = e.coder->time_base;
 
   auto* buffer = static_cast<unsigned char*>(av_malloc(IOBUFFER));
-  if (buffer == nullptr) throw exporterror("FFmpeg could not start: out of memory");
+  if (buffer == nullptr) throw outputerror("FFmpeg could not start: out of memory");
   e.io = avio_alloc_context(buffer, IOBUFFER, 1, &file, nullptr, memoryfile::write, memoryfile::seek);
   if (e.io == nullptr) {
     av_free(buffer);
-    throw exporterror("FFmpeg could not start: out of memory");
+    throw outputerror("FFmpeg could not start: out of memory");
   }
   e.container->pb = e.io;
   e.container->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -217,12 +218,12 @@ std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames
   if (!lossless) {
     e.converter = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
                                  SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    if (e.converter == nullptr) throw exporterror("swscale could not convert RGB to yuv420p");
+    if (e.converter == nullptr) throw outputerror("swscale could not convert RGB to yuv420p");
     rgb.resize(static_cast<std::size_t>(width) * height * 3);
   }
   for (std::size_t k = 0; k < frames.size(); ++k) {
     if (frames[k].picture.width * scale != width || frames[k].picture.height * scale != height)
-      throw exporterror("the frames of a video must all have one size");
+      throw outputerror("the frames of a video must all have one size");
     // One frame scaled at a time: a long video needs no more memory than
     // its frames and its file.
     fill(e, {scaledpicture(frames[k].picture, scale), frames[k].palette}, format, rgb);

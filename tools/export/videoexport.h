@@ -28,7 +28,7 @@ std::optional<videoformat> videoformatfor(const std::string& name);
 // The video file's bytes: one picture per frame at framespersecond, each
 // scale times as wide and high (nearest neighbour); the pictures are all of
 // one size, even in width and height once scaled (as yuv420p needs).
-// Throws exporterror.
+// Throws outputerror.
 std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames, int scale, videoformat format,
                                       int framespersecond);
 
