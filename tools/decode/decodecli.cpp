@@ -245,7 +245,7 @@ std::string framescount(const framerange& chosen) {
   return std::to_string(chosen.count()) + (chosen.count() == 1 ? " frame" : " frames");
 }
 
-void writeexports(const options& o, const decodedrun& run) {
+void writeexports(const options& o, const decodedrun& run, std::FILE* err) {
   // The frames were drawn in the palette set-up loads.
   const palette8 palette = widenpalette(systempalette());
   const framerange chosen = o.exports.frames();
@@ -260,28 +260,27 @@ void writeexports(const options& o, const decodedrun& run) {
                           encodepng(scaledpicture(framepicture(run.frames[frameindexof(number)]), scale), palette));
     saywrote(o.exports, TOOL,
              chosen.count() == 1 ? pathof(chosen.first)
-                                 : pathof(chosen.first) + " .. " + pathof(chosen.last) + " (" + framescount(chosen) + ")");
+                                 : pathof(chosen.first) + " .. " + pathof(chosen.last) + " (" + framescount(chosen) + ")", err);
   }
   std::vector<colouredpicture> frames;
   if (!o.giffile.empty() || !o.exports.video.empty())
     for (int number = chosen.first; number <= chosen.last; ++number)
       frames.push_back({framepicture(run.frames[frameindexof(number)]), palette});
   if (!o.giffile.empty()) {
-    writefileatomically(o.giffile, encodegif(frames, scale, o.exports.delay, LASTFRAMEHOLD));
-    saywrote(o.exports, TOOL, shownname(o.giffile) + " (" + framescount(chosen) + ")");
+    writefileatomically(o.giffile, encodegif(frames, o.exports));
+    saywrote(o.exports, TOOL, shownname(o.giffile) + " (" + framescount(chosen) + ")", err);
   }
   if (!o.exports.video.empty()) {
-    writefileatomically(o.exports.video, encodevideo(frames, scale, *videoformatfor(o.exports.video),
-                                                     o.exports.framespersecond, LASTFRAMEHOLD));
+    writefileatomically(o.exports.video, encodevideo(frames, o.exports));
     saywrote(o.exports, TOOL,
              shownname(o.exports.video) + " (" + framescount(chosen) + ", " +
-                 std::to_string(o.exports.framespersecond) + " a second)");
+                 std::to_string(o.exports.framespersecond) + " a second)", err);
   }
   if (!o.sheetfile.empty()) {
     const std::vector<framepixels> shown(run.frames.begin() + frameindexof(chosen.first),
                                          run.frames.begin() + frameindexof(chosen.last) + 1);
     writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
-    saywrote(o.exports, TOOL, shownname(o.sheetfile) + " (" + framescount(chosen) + ")");
+    saywrote(o.exports, TOOL, shownname(o.sheetfile) + " (" + framescount(chosen) + ")", err);
   }
 }
 
@@ -346,7 +345,7 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     if (o.json) std::fputs(statsjson(run, files, figures).c_str(), out);
   }
   try {
-    writeexports(o, run);
+    writeexports(o, run, err);
   } catch (const exporterror& e) {
     std::fprintf(err, "%s: %s\n", TOOL, e.what());
     return EXITOUTPUT;

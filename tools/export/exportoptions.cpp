@@ -87,12 +87,22 @@ std::optional<std::string> checkscaledsize(int scale, int width, int height, con
          " pixels " + (bywidth ? "wide" : "high") + "; at most " + std::to_string(MAXPICTURESIDE);
 }
 
+std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, const exportsettings& settings) {
+  return encodegif(frames, settings.scale, settings.delay, LASTFRAMEHOLD);
+}
+
+std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames, const exportsettings& settings) {
+  const auto format = videoformatfor(settings.video);
+  if (!format) throw exporterror(settings.video + ": ends neither .mp4 nor .mkv");
+  return encodevideo(frames, settings.scale, *format, settings.framespersecond, LASTFRAMEHOLD);
+}
+
 std::string shownname(const std::string& path) { return path == STANDARDOUTPUT ? "standard output" : path; }
 
-void saywrote(const exportsettings& settings, const char* tool, const std::string& what) {
+void saywrote(const exportsettings& settings, const char* tool, const std::string& what, std::FILE* to) {
   if (settings.quiet) return;
-  std::fprintf(stderr, "%s: wrote %s\n", tool, what.c_str());
-  std::fflush(stderr);
+  std::fprintf(to, "%s: wrote %s\n", tool, what.c_str());
+  std::fflush(to);
 }
 
 std::optional<framerange> parseframerange(const std::string& text, const framenumbering& numbering,

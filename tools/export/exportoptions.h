@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -77,8 +78,14 @@ void addexportoptions(commandline& line, exportsettings& settings);
 // 9648 pixels wide; at most 8192".
 std::optional<std::string> checkscaledsize(int scale, int width, int height, const std::string& what);
 
-// "TOOL: wrote WHAT" on standard error, one line per export, unless quiet.
-void saywrote(const exportsettings& settings, const char* tool, const std::string& what);
+// The GIF and the video of frames as the settings shape them: the scale, the
+// GIF's delay or the video's frames a second (its format by the name), the
+// last frame held for LASTFRAMEHOLD.
+std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, const exportsettings& settings);
+std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames, const exportsettings& settings);
+
+// "TOOL: wrote WHAT" on standard error (or to), one line per export, unless quiet.
+void saywrote(const exportsettings& settings, const char* tool, const std::string& what, std::FILE* to = stderr);
 
 // The export's name as "wrote" says it: standard output for "-".
 std::string shownname(const std::string& path);
