@@ -339,10 +339,14 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     return EXITINVALID;
   }
   if (o.check) std::fprintf(out, "all %d frames rebuilt\n", FRAMECOUNT);
-  if (o.stats || o.json) {
+  // The files' figures go out first; the zoom's take a run of the model,
+  // not worth having where standard output has already failed (main says so).
+  if (o.stats) std::fputs(statstable(run, files, {}).c_str(), out);
+  if (o.json) std::fputs("{\n", out);
+  if ((o.stats || o.json) && std::fflush(out) == 0 && std::ferror(out) == 0) {
     const std::vector<zoomframefigures> figures = zoom();
-    if (o.stats) std::fputs(statstable(run, files, figures).c_str(), out);
-    if (o.json) std::fputs(statsjson(run, files, figures).c_str(), out);
+    if (o.stats) std::fputs(("\n" + zoomtable(figures)).c_str(), out);
+    if (o.json) std::fputs(statsjson(run, files, figures).substr(2).c_str(), out);
   }
   try {
     writeexports(o, run, err);

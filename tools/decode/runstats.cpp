@@ -71,7 +71,11 @@ std::string statstable(const decodedrun& run, const runfiles& files, const std::
                 run.frames.size(), FRAMEPIXELS, t.rawbytes, t.streambytes, t.keyframebytes, t.sizebytes,
                 t.filebytes, t.ratio);
   if (zoom.empty()) return out;
-  out += "\nThe zoom's figures (" + std::string(ZOOMSOURCE) + "):\n";
+  return out + "\n" + zoomtable(zoom);
+}
+
+std::string zoomtable(const std::vector<zoomframefigures>& zoom) {
+  std::string out = "The zoom's figures (" + std::string(ZOOMSOURCE) + "):\n";
   out += "centre " + shortestdouble(zoom.front().centrereal) + " + " + shortestdouble(zoom.front().centreimaginary) +
          "i in every frame; cap: the iteration cap at the frame's end\n";
   out += "frame                    width    cap   iterations  given up   skipped\n";

@@ -31,6 +31,8 @@ double bitsperpixel(std::uint32_t codedbytes);
 
 // The zoom's figures are left out where zoom is empty.
 std::string statstable(const decodedrun& run, const runfiles& files, const std::vector<zoomframefigures>& zoom);
+// The zoom's part of the table alone.
+std::string zoomtable(const std::vector<zoomframefigures>& zoom);
 std::string statsjson(const decodedrun& run, const runfiles& files, const std::vector<zoomframefigures>& zoom);
 
 // A double in the fewest digits that read back as it (C++'s to_chars).
