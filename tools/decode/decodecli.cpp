@@ -253,7 +253,7 @@ void writeexports(const options& o, const decodedrun& run, std::FILE* err) {
   if (!o.pngdir.empty()) {
     if (auto why = makeoutputdirectory(o.pngdir)) throw exporterror(o.pngdir + ": " + *why);
     const auto pathof = [&o](int number) {
-      return (std::filesystem::path(o.pngdir) / ("frame-" + framenumbertext(number) + ".png")).string();
+      return (std::filesystem::path(o.pngdir) / framepngfile(number)).string();
     };
     for (int number = chosen.first; number <= chosen.last; ++number)
       writefileatomically(pathof(number),
@@ -308,6 +308,8 @@ int verifymain(const std::string& dir, std::FILE* out, std::FILE* err) {
 }
 
 }  // namespace
+
+std::string framepngfile(int number) { return "frame-" + framenumbertext(number) + ".png"; }
 
 int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   return decodemain(argc, argv, out, err, [] { return runzoomfigures(); });

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "zoomfigures.h"
 
@@ -23,6 +24,9 @@ inline constexpr int EXITSOUND = 0;
 inline constexpr int EXITINVALID = 1;
 inline constexpr int EXITUSAGE = 2;
 inline constexpr int EXITOUTPUT = 3;
+
+// The name --png gives frame number (1..44): "frame-01.png".
+std::string framepngfile(int number);
 
 int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
