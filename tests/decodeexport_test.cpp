@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -233,9 +234,97 @@ TEST(ChangedRectangle, IsTheSmallestThatHoldsEveryChange) {
   }
 }
 
+// ISO boxes for the MP4 tests: size, type, contents.
+bytes mp4box(const char* type, const bytes& contents) {
+  const std::size_t size = 8 + contents.size();
+  bytes b(size);
+  for (int i = 0; i < 4; ++i) {
+    b[i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+    b[4 + i] = static_cast<std::uint8_t>(type[i]);
+  }
+  std::copy(contents.begin(), contents.end(), b.begin() + 8);
+  return b;
+}
+
+bytes joined(std::initializer_list<bytes> parts) {
+  bytes all;
+  for (const bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// The top-level boxes' types in order.
+std::string mp4boxes(const bytes& file) {
+  std::string types;
+  for (std::size_t at = 0; at + 8 <= file.size();) {
+    const std::size_t size = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                             std::size_t{file[at + 2]} << 8 | file[at + 3];
+    types += std::string(reinterpret_cast<const char*>(&file[at + 4]), 4) + " ";
+    if (size < 8) break;
+    at += size;
+  }
+  return types;
+}
+
+// A fast start: moov moves before mdat and every chunk offset follows the
+// pictures it points to, in stco (32-bit) and co64 (64-bit) tables alike.
+TEST(FastStart, MoovGoesFirstAndTheChunkOffsetsFollowThePictures) {
+  const bytes ftyp = mp4box("ftyp", {'i', 's', 'o', 'm', 0, 0, 2, 0});
+  const bytes mdat = mp4box("mdat", {10, 11, 12, 13, 14, 15});
+  const std::size_t first = ftyp.size() + 8, second = first + 3;  // two chunks inside mdat
+  const auto table = [](const char* type, int width, std::vector<std::uint64_t> offsets) {
+    bytes contents{0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(offsets.size())};
+    for (std::uint64_t o : offsets)
+      for (int i = width - 1; i >= 0; --i) contents.push_back(static_cast<std::uint8_t>(o >> (8 * i)));
+    return mp4box(type, contents);
+  };
+  const bytes stbl = mp4box("stbl", joined({mp4box("stsz", {0, 0, 0, 0}), table("stco", 4, {first, second})}));
+  const bytes moov = mp4box(
+      "moov", joined({mp4box("mvhd", {0, 0, 0, 0}),
+                      mp4box("trak", mp4box("mdia", mp4box("minf", stbl))),
+                      mp4box("trak", mp4box("mdia", mp4box("minf", mp4box("stbl", table("co64", 8, {second})))))}));
+  const bytes moved = movemoovfirst(joined({ftyp, mdat, moov}));
+  EXPECT_EQ(mp4boxes(moved), "ftyp moov mdat ");
+  ASSERT_EQ(moved.size(), ftyp.size() + mdat.size() + moov.size());
+  // Each table's entries now point past moov to the same bytes.
+  const std::size_t shift = moov.size();
+  const auto at = [&moved](std::size_t offset) { return moved[offset]; };
+  const auto find = [&moved](const char* type) {
+    return static_cast<std::size_t>(std::search(moved.begin(), moved.end(), type, type + 4) - moved.begin());
+  };
+  const std::size_t stco = find("stco") + 12, co64 = find("co64") + 12;
+  const auto word = [&](std::size_t from, int width) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < width; ++i) v = v << 8 | at(from + i);
+    return v;
+  };
+  EXPECT_EQ(word(stco, 4), first + shift);
+  EXPECT_EQ(word(stco + 4, 4), second + shift);
+  EXPECT_EQ(word(co64, 8), second + shift);
+  EXPECT_EQ(at(first + shift), 10);
+  EXPECT_EQ(at(second + shift), 13);
+  // Already fast, or not an MP4 at all: as it was.
+  EXPECT_TRUE(movemoovfirst(joined({ftyp, moov, mdat})) == joined({ftyp, moov, mdat}));
+  EXPECT_TRUE(movemoovfirst(bytes{1, 2, 3}) == (bytes{1, 2, 3}));
+  bytes broken = joined({ftyp, mdat, moov});
+  broken[ftyp.size() + mdat.size() + 3] += 1;  // moov claims a byte past the file's end
+  EXPECT_THROW(movemoovfirst(broken), exporterror);
+}
+
+TEST_F(Exports, AnMp4VideoStartsFast) {
+  if (!videoavailable()) GTEST_SKIP() << "this build has no video";
+  std::vector<colouredpicture> frames = colouredframes(*decoded);
+  frames.resize(4);
+  const std::string boxes = mp4boxes(encodevideo(frames, 1, videoformat::h264mp4, 10));
+  EXPECT_LT(boxes.find("moov"), boxes.find("mdat")) << boxes;
+}
+
 // Frames whose colours change carry their own colour table.
 TEST(GifColours, AFrameWithOtherColoursHasItsOwnTable) {
-  colouredpicture first{{4, 2, std::vector<std::uint8_t>(8, 1)}, widenpalette(systempalette())};
+  colouredpicture first;
+  first.picture.width = 4;
+  first.picture.height = 2;
+  first.picture.pixels.assign(8, 1);
+  first.palette = widenpalette(systempalette());
   colouredpicture second = first;
   second.palette[1] = {10, 20, 30};
   const testkit::decodedgif gif = testkit::decodegif(encodegif({first, second, second}));
