@@ -19,7 +19,14 @@ namespace zoomqt {
 
 namespace {
 
-// The run's files go nowhere: every call succeeds, the bytes are dropped.
+#ifdef _WIN32
+constexpr const char* NULLDEVICE = "NUL";
+#else
+constexpr const char* NULLDEVICE = "/dev/null";
+#endif
+
+// The run's files go nowhere: every call succeeds, the bytes are dropped
+// (the files opened are the null device, so that closing them is real).
 class discardingfilesystem final : public filesystem {
  public:
   bool examine(const std::string& name, outputtarget& target) override {
@@ -27,10 +34,10 @@ class discardingfilesystem final : public filesystem {
     return true;
   }
   std::FILE* create(const outputtarget&, std::string* temporary) override {
-    *temporary = "discarded";
-    return std::tmpfile();
+    *temporary = NULLDEVICE;
+    return std::fopen(NULLDEVICE, "wb");
   }
-  std::FILE* open(const std::string&) override { return std::tmpfile(); }
+  std::FILE* open(const std::string&) override { return std::fopen(NULLDEVICE, "wb"); }
   bool write(std::FILE*, const void*, std::size_t) override { return true; }
   bool flush(std::FILE*) override { return true; }
   bool close(std::FILE* f) override { return std::fclose(f) == 0; }
