@@ -18,15 +18,8 @@
 namespace zoomqt {
 namespace {
 
-class ZoomFigures : public testing::Test {
- protected:
-  static void SetUpTestSuite() { figures = new std::vector<zoomframefigures>(runzoomfigures()); }
-  static void TearDownTestSuite() { delete figures; }
-  static std::vector<zoomframefigures>* figures;
-};
-std::vector<zoomframefigures>* ZoomFigures::figures = nullptr;
-
-TEST_F(ZoomFigures, EachFrameLooksAtTheCentreAtHalfTheWidthBefore) {
+// Each frame looks at the centre at half the width of the one before.
+void checkviews(const std::vector<zoomframefigures>* figures) {
   ASSERT_EQ(figures->size(), static_cast<std::size_t>(FRAMECOUNT));
   for (int k = 0; k < FRAMECOUNT; ++k) {
     const zoomframefigures& f = (*figures)[k];
@@ -50,7 +43,7 @@ TEST_F(ZoomFigures, EachFrameLooksAtTheCentreAtHalfTheWidthBefore) {
 
 // The cap at each frame's end is the literal program's: a run of
 // zoomqt-reference's renderer through its first frames, kept frame by frame.
-TEST_F(ZoomFigures, TheCapAtEachFramesEndIsTheLiteralRunsOwn) {
+void checkcaps(const std::vector<zoomframefigures>* figures) {
   constexpr int FRAMES = 14;  // the cheap ones: the literal renderer is slow further in
   testkit::memoryfilesystem files;
   zoomrun run;
@@ -69,7 +62,7 @@ TEST_F(ZoomFigures, TheCapAtEachFramesEndIsTheLiteralRunsOwn) {
 
 // A point given up or skipped is drawn black by the render; a black pixel
 // is one of these, or a point that escaped after a multiple of 256.
-TEST_F(ZoomFigures, GivenUpAndSkippedPointsAreBlackInTheRenderedFrame) {
+void checkblack(const std::vector<zoomframefigures>* figures) {
   const std::vector<testkit::renderedscreen> screens = testkit::renderedscreens();
   ASSERT_EQ(screens.size(), figures->size());
   graphics g;
@@ -81,6 +74,23 @@ TEST_F(ZoomFigures, GivenUpAndSkippedPointsAreBlackInTheRenderedFrame) {
       for (std::int16_t y = 0; y < FRAMESIZE; ++y) black += getpanepixel(g, x, y, CURRENTPANE) == 0;
     const zoomframefigures& f = (*figures)[k];
     EXPECT_GE(black, f.givenup + f.skipped) << "frame " << f.number;
+  }
+}
+
+// One run of the figures for all three checks: it takes seconds.
+TEST(ZoomFigures, AreTheViewsCapsAndBlackPointsOfTheModel) {
+  const std::vector<zoomframefigures> figures = runzoomfigures();
+  {
+    SCOPED_TRACE("the views");
+    checkviews(&figures);
+  }
+  {
+    SCOPED_TRACE("the caps");
+    checkcaps(&figures);
+  }
+  {
+    SCOPED_TRACE("the black points");
+    checkblack(&figures);
   }
 }
 

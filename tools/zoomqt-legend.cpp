@@ -115,20 +115,8 @@ int legendmain(int argc, char** argv) {
               "error.");
   std::string screenfile, out;
   int frame = 6;
-  line.positional("SCREENFILE", "a screen file of a finished run (zoomqt-view --keep)",
-                  [&screenfile](const std::string& name) -> std::optional<std::string> {
-                    if (name.empty()) return std::string("an empty name");
-                    screenfile = name;
-                    return std::nullopt;
-                  },
-                  true);
-  line.positional("OUT", "the PNG to write",
-                  [&out](const std::string& name) -> std::optional<std::string> {
-                    if (name.empty()) return std::string("an empty name");
-                    out = name;
-                    return std::nullopt;
-                  },
-                  true);
+  line.positionalname("SCREENFILE", "a screen file of a finished run (zoomqt-view --keep)", screenfile, true);
+  line.positionalname("OUT", "the PNG to write", out, true);
   line.wholenumber("--frame", "N", "the frame whose end screen is shown, 1 to 44, as the screen's label counts",
                    frame, FIRSTFRAMENUMBER, LASTFRAMENUMBER);
   if (auto done = line.parse(argc, argv, stdout, stderr, 2)) return finishstandardoutput(TOOL, *done, 1);

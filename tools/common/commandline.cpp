@@ -177,6 +177,11 @@ void commandline::positional(const std::string& valuename, const std::string& he
   positionals.push_back(e);
 }
 
+void commandline::positionalname(const std::string& valuename, const std::string& help, std::string& value,
+                                 bool required, const std::string& shown) {
+  positional(valuename, help, nameinto(value), required, shown);
+}
+
 void commandline::excludes(const std::string& a, const std::string& b) { exclusions.emplace_back(a, b); }
 
 void commandline::needs(const std::string& a, const std::vector<std::string>& others) { needed.emplace_back(a, others); }

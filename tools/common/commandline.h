@@ -66,6 +66,9 @@ class commandline {
   // The arguments after the options, in order; optional ones last.
   void positional(const std::string& valuename, const std::string& help, taker take, bool required,
                   const std::string& shown = "");
+  // The same into a string: a name of a file or directory, never empty.
+  void positionalname(const std::string& valuename, const std::string& help, std::string& value, bool required,
+                      const std::string& shown = "");
 
   // Refused together: "--a and --b cannot go together". Checked in the
   // order declared, after every value is taken.

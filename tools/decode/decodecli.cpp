@@ -79,14 +79,7 @@ std::optional<std::string> checkoutputs(const options& o) {
 std::optional<int> parse(int argc, const char* const* argv, options& o, std::FILE* out, std::FILE* err) {
   commandline line(TOOL, "[DIR]", DESCRIPTION);
   line.footer(FOOTER);
-  line.positional(
-      "DIR", "the directory holding the run's files",
-      [&o](const std::string& dir) -> std::optional<std::string> {
-        if (dir.empty()) return std::string("an empty name; . is the current directory");
-        o.dir = dir;
-        return std::nullopt;
-      },
-      false, ".");
+  line.positionalname("DIR", "the directory holding the run's files", o.dir, false, ".");
   line.flag("--check", o.check, "print what holds (the default when nothing else is asked)");
   line.flag("--verify", o.verify,
             "compare the three files with the recorded SHA-256 sums of a true run, naming the first that differs");
