@@ -19,6 +19,7 @@ namespace {
 struct parsed {
   bool loud = false, quiet = false;
   std::string out, dir, first;
+  std::optional<std::string> log;
   int count = 3;
 };
 
@@ -32,6 +33,7 @@ commandline toyline(parsed& p) {
   line.name("--out", "FILE", "where it goes", p.out);
   line.name("-C,--directory", "DIR", "where it runs", p.dir);
   line.wholenumber("--count", "N", "how many", p.count, 1, 12);
+  line.name("--log", "FILE", "where it says so", p.log);
   line.positional("FIRST", "the first", [&p](const std::string& v) -> std::optional<std::string> {
     p.first = v;
     return std::nullopt;
@@ -48,6 +50,7 @@ struct linecase {
   std::string refusal;  // the reason in "toy: REASON (see toy --help)"; empty: taken
   std::string first = "a", out = "", dir = "";
   int count = 3;
+  std::optional<std::string> log = std::nullopt;
 };
 
 TEST(CommandLine, TakesOrRefusesEachArgumentList) {
@@ -79,6 +82,8 @@ TEST(CommandLine, TakesOrRefusesEachArgumentList) {
       {{"--loud=yes", "a"}, "--loud takes no value"},
       {{"--lou", "a"}, "unknown option --lou"},
       {{"-z", "a"}, "unknown option -z"},
+      {{"--log", "l", "a"}, "", "a", "", "", 3, "l"},
+      {{"--log=", "a"}, "--log: an empty name; . is the current directory"},
   };
   for (const linecase& c : cases) {
     std::string shown;
@@ -98,6 +103,7 @@ TEST(CommandLine, TakesOrRefusesEachArgumentList) {
     EXPECT_EQ(p.out, c.out);
     EXPECT_EQ(p.dir, c.dir);
     EXPECT_EQ(p.count, c.count);
+    EXPECT_EQ(p.log, c.log);
   }
 }
 

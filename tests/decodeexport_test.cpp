@@ -25,6 +25,7 @@
 #include "decode/decodecli.h"
 #include "decode/zoomfigures.h"
 #include "display/rgb8.h"
+#include "export/exportoptions.h"
 #include "export/gifexport.h"
 #include "export/pngexport.h"
 #include "export/videoexport.h"
@@ -552,18 +553,21 @@ struct videocase {
   const char* codec;
   const char* pixelformat;
   int side, frames;
+  int fps = 10;
 };
 
-// Read back by ffprobe: the codec, the size the scale gives and one frame
-// per frame of the range.
+// Read back by ffprobe: the codec, the size the scale gives, one frame per
+// frame of the range at the frame rate asked for, and the last frame held
+// a second.
 TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
   if (!videoavailable()) GTEST_SKIP() << "this build has no video";
   ASSERT_TRUE(testkit::videotools()) << "ffprobe and ffmpeg (Debian's ffmpeg) read the videos back";
   const videocase cases[] = {
       {{}, "all.mp4", "h264", "yuv420p", FRAMESIZE, FRAMECOUNT},
-      {{"--scale", "2", "--range", "10-19"}, "part.mp4", "h264", "yuv420p", 2 * FRAMESIZE, 10},
+      {{"--scale", "2", "--range", "10-19", "--fps", "25"}, "part.mp4", "h264", "yuv420p", 2 * FRAMESIZE, 10, 25},
       {{"--scale=3"}, "all.mkv", "ffv1", "bgr0", 3 * FRAMESIZE, FRAMECOUNT},
-      {{"--range", "44", "--fps", "30"}, "last.MKV", "ffv1", "bgr0", FRAMESIZE, 1},
+      {{"--range", "44", "--fps", "30"}, "last.MKV", "ffv1", "bgr0", FRAMESIZE, 1, 30},
+      {{"--range", "1-5", "--fps=1"}, "slow.mkv", "ffv1", "bgr0", FRAMESIZE, 5, 1},
   };
   for (const videocase& c : cases) {
     SCOPED_TRACE(c.file);
@@ -580,6 +584,11 @@ TEST_F(DecodeCommand, VideosHoldTheFramesAsFfprobeReadsThem) {
     EXPECT_EQ(probed.count("width") ? probed.at("width") : "", std::to_string(c.side));
     EXPECT_EQ(probed.count("height") ? probed.at("height") : "", std::to_string(c.side));
     EXPECT_EQ(probed.count("nb_read_frames") ? probed.at("nb_read_frames") : "", std::to_string(c.frames));
+    if (c.frames > 1) {  // one frame alone has no rate to read back
+      EXPECT_EQ(probed.count("r_frame_rate") ? probed.at("r_frame_rate") : "", std::to_string(c.fps) + "/1");
+    }
+    const double duration = probed.count("duration") ? std::stod(probed.at("duration")) : 0;
+    EXPECT_NEAR(duration, (c.frames - 1.0) / c.fps + LASTFRAMEHOLD / 100.0, 0.002);
   }
 }
 

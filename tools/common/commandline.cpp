@@ -158,6 +158,19 @@ std::optional<std::string> wholenumberinto(const std::string& text, int& value, 
   return std::nullopt;
 }
 
+void commandline::name(const std::string& names, const std::string& valuename, const std::string& help,
+                       std::optional<std::string>& value, const std::string& shown) {
+  option(
+      names, valuename, help,
+      [&value](const std::string& text) -> std::optional<std::string> {
+        std::string taken;
+        if (auto why = nameinto(taken)(text)) return why;
+        value = taken;
+        return std::nullopt;
+      },
+      shown);
+}
+
 void commandline::wholenumber(const std::string& names, const std::string& valuename, const std::string& help,
                               int& value, int lowest, int highest) {
   option(

@@ -60,6 +60,8 @@ class commandline {
   // The same into a string: a name of a file or directory, never empty.
   void name(const std::string& names, const std::string& valuename, const std::string& help, std::string& value,
             const std::string& shown = "");
+  void name(const std::string& names, const std::string& valuename, const std::string& help,
+            std::optional<std::string>& value, const std::string& shown = "");
   // A whole number from lowest to highest.
   void wholenumber(const std::string& names, const std::string& valuename, const std::string& help, int& value,
                    int lowest, int highest);
