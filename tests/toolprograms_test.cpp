@@ -178,6 +178,10 @@ TEST(ToolCommandLines, ZoomqtIgnoresEveryOtherArgument) {
   EXPECT_EQ(runin(dir.path(), ZOOMQT_PROGRAM, {"--frobnicate", "x"}, standardoutput::collected, &output), 0) << output;
   EXPECT_EQ(output, "");
   EXPECT_TRUE(testkit::haverecordedsums(dir.path(), ZOOMQT_REFERENCE_SUMS));
+  // And zoomqt-decode knows them for the recorded files.
+  EXPECT_EQ(runin(dir.path(), ZOOMQT_DECODE_PROGRAM, {"--verify", "."}, standardoutput::collected, &output), 0)
+      << output;
+  EXPECT_EQ(output, ".: ZOOMQT.005, ZOOMQT.006 and ZOOMQT.007 are the recorded files of a true run (SHA-256)\n");
 }
 
 // A value that starts with -- is taken when it is written with "=": a
