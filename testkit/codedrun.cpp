@@ -8,7 +8,7 @@
 #include "app/zoomsequence.h"
 #include "coding/codingstage.h"
 #include "display/pane.h"
-#include "testkit/frameends.h"
+#include "app/frameends.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -53,7 +53,7 @@ codedrun runzoom() {
   zoom.coding.files = &files;
   codedrun run;
   setupscreen(zoom.screen);
-  const testkit::frameends watch(zoom.screen, [&](int) {
+  const frameends watch(zoom.screen, [&](int) {
     run.frames.push_back(getpaneframe(zoom.screen, CURRENTPANE));
     run.counts.push_back(zoom.coding.residual);
   });

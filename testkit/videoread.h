@@ -22,14 +22,15 @@ inline bool videotools() {
   return runprogram("ffprobe", {"-version"}, ".", quiet) == 0 && runprogram("ffmpeg", {"-version"}, ".", quiet) == 0;
 }
 
-// codec_name, width, height, pix_fmt and nb_read_frames (the frames counted
-// by decoding them) of the video's first stream; "problem" if ffprobe failed.
+// codec_name, width, height, pix_fmt, r_frame_rate and nb_read_frames (the
+// frames counted by decoding them) of the video's first stream, and the
+// whole file's duration in seconds; "problem" if ffprobe failed.
 inline std::map<std::string, std::string> probevideo(const std::filesystem::path& video) {
   programsetup report;
   report.output = video.string() + ".probe";
   const int status = runprogram("ffprobe",
                                 {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                 "stream=codec_name,width,height,pix_fmt,nb_read_frames", "-of",
+                                 "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames:format=duration", "-of",
                                  "default=noprint_wrappers=1", video.string()},
                                 ".", report);
   std::map<std::string, std::string> fields;

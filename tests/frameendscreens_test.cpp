@@ -12,7 +12,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "screenfile/screenreader.h"
-#include "testkit/frameends.h"
+#include "app/frameends.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/tempdir.h"
 
@@ -47,7 +47,7 @@ TEST(FrameEndScreens, AllFortyFourInTheFileAreWhatTheRunsObserverSaw) {
   std::vector<framescreen> seen;
   int availablewhenseen = 0;  // frames whose slot was in the file as the observer ran
   setupscreen(run.screen);
-  const testkit::frameends watch(run.screen, [&](int k) {
+  const frameends watch(run.screen, [&](int k) {
     const graphics& g = run.screen;
     seen.push_back({std::vector<std::uint8_t>(g.pixels, g.pixels + SCREENPIXELCOUNT), {}});
     std::copy_n(g.palette, 256, seen.back().palette.begin());

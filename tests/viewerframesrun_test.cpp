@@ -14,7 +14,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/rgb8.h"
-#include "testkit/frameends.h"
+#include "app/frameends.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/pngread.h"
 #include "testkit/runprogram.h"
@@ -36,7 +36,7 @@ std::vector<framescreen> observedframes() {
   testkit::memoryfilesystem files;
   run->coding.files = &files;
   setupscreen(run->screen);
-  const testkit::frameends watch(run->screen, [&](int) {
+  const frameends watch(run->screen, [&](int) {
     const graphics& g = run->screen;
     framescreen f;
     f.pixels.assign(g.pixels, g.pixels + std::size_t{SCREENWIDTH} * SCREENHEIGHT);

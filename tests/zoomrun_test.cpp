@@ -10,7 +10,7 @@
 #include "decoding/runcheck.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
-#include "testkit/frameends.h"
+#include "app/frameends.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -33,7 +33,7 @@ TEST(WholeRun, FilesAndTheFactsOfTheZoom) {
   std::vector<std::int16_t> caps;
   std::vector<bool> uniform;
   setupscreen(run.screen);
-  const testkit::frameends watch(run.screen, [&](int) {
+  const frameends watch(run.screen, [&](int) {
     caps.push_back(run.render.itercap);
     EXPECT_EQ(run.render.itercap, run.render.maxescape + 40);
     uniform.push_back(frameis(run.screen, CURRENTPANE, 191));

@@ -15,31 +15,29 @@
 
 namespace {
 
+constexpr const char* TOOL = "zoomqt-frames";
 constexpr int EXITUSAGE = 2;
 constexpr int EXITFAILED = zoomqt::RUNFAILED;  // as zoomqt
 
 int framesmain(int argc, char** argv) {
-  CLI::App app("Runs the zoom's first N frames and leaves the three files of a whole run cut after frame N "
-               "in the current directory.",
-               "zoomqt-frames");
-  zoomqt::addstandardflags(app);
-  app.footer("\nExit status: 0 the files written, 2 usage error, 255 an output file or standard output\n"
-             "could not be written.");
+  zoomqt::commandline line(TOOL, "N",
+                           "Runs the zoom's first N frames and leaves the three files of a whole run cut after "
+                           "frame N in the current directory, for builds too slow for a whole run.");
+  line.footer("Exit status: 0 the files written, 2 usage error, 255 an output file or standard output could not be "
+              "written.");
   int frames = 0;
-  app.add_option("N", frames, "how many frames to run, 1 to 44")
-      ->required()
-      ->type_name("")
-      ->check(CLI::Range(1, zoomqt::FRAMECOUNT).description(""));
-  if (auto done = zoomqt::parsecommandline(app, argc, argv, stdout, stderr, EXITUSAGE)) return *done;
+  line.positional(
+      "N", "how many frames to run, 1 to 44",
+      [&frames](const std::string& text) { return zoomqt::wholenumberinto(text, frames, 1, zoomqt::FRAMECOUNT); },
+      true);
+  if (auto done = line.parse(argc, argv, stdout, stderr, EXITUSAGE)) return *done;
 
-  std::printf("zoomqt-frames: %d of %d frames, %s\n", frames, zoomqt::FRAMECOUNT, zoomqt::EXTENDEDFORM);
+  std::printf("%s: %d of %d frames, %s\n", TOOL, frames, zoomqt::FRAMECOUNT, zoomqt::EXTENDEDFORM);
   // Told nothing, a caller would not know which form it ran: stop before the run.
-  if (!zoomqt::flushstandardoutput("zoomqt-frames")) return EXITFAILED;
-  return zoomqt::runzoomprogram("zoomqt-frames", zoomqt::renderform::fast, frames);
+  if (!zoomqt::flushstandardoutput(TOOL)) return EXITFAILED;
+  return zoomqt::runzoomprogram(TOOL, zoomqt::renderform::fast, frames);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return zoomqt::finishstandardoutput("zoomqt-frames", framesmain(argc, argv), EXITFAILED);
-}
+int main(int argc, char** argv) { return zoomqt::finishstandardoutput(TOOL, framesmain(argc, argv), EXITFAILED); }

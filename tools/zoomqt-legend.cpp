@@ -3,11 +3,12 @@
 // key that says what each part shows, drawn with the screen's own 8 x 8
 // font into the unused panes, saved by the rules of zoomqt-view --png. It
 // makes the labelled picture of the viewer's documentation.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
+#include "common/commandline.h"
+#include "common/framenumbers.h"
+#include "common/outputpaths.h"
 #include "common/toolexit.h"
 #include "screenfile/screenreader.h"
 #include "view/screenpng.h"
@@ -77,8 +78,8 @@ int drawlegend(const std::string& screenfile, const std::string& out, int frame)
   screenreader reader;
   screensnapshot shot;
   std::string why;
-  if (!reader.open(screenfile, &why) || !reader.framesnapshot(frame - 1, shot)) {
-    if (why.empty()) why = "no screen of frame " + std::to_string(frame) + (reader.failed() ? ": " + reader.failure() : "");
+  if (!reader.open(screenfile, &why) || !reader.framesnapshot(frameindexof(frame), shot)) {
+    if (why.empty()) why = "no screen of frame " + framenumbertext(frame) + (reader.failed() ? ": " + reader.failure() : "");
     std::fprintf(stderr, "%s: %s: %s\n", TOOL, screenfile.c_str(), why.c_str());
     return 1;
   }
@@ -103,26 +104,23 @@ int drawlegend(const std::string& screenfile, const std::string& out, int frame)
 }
 
 int legendmain(int argc, char** argv) {
-  CLI::App app("zoomqt-legend: a frame-end screen of a screen file with its parts numbered and a key", TOOL);
+  commandline line(TOOL, "SCREENFILE OUT",
+                   "Saves a frame-end screen of a screen file with a numbered tag on each part of the screen and a "
+                   "key that says what each part shows, drawn with the screen's own font into the unused panes, by "
+                   "the rules of zoomqt-view --png. It makes the labelled picture of the viewer's documentation "
+                   "(docs/legend.png).");
+  line.footer("Exit status: 0 the picture written, 1 the screen file could not be read or OUT written, 2 usage "
+              "error.");
   std::string screenfile, out;
   int frame = 6;
-  bool version = false;
-  app.add_option("SCREENFILE", screenfile, "a screen file of a finished run (zoomqt-view --keep)")->required();
-  app.add_option("OUT", out, "the PNG to write")->required();
-  app.add_option("--frame", frame, "the frame whose end screen is shown, 1 to 44")->check(CLI::Range(1, FRAMECOUNT));
-  app.add_flag("--version", version, "print the version and end");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return finishstandardoutput(TOOL, 0, 1);
-  } catch (const CLI::ParseError& e) {
-    if (version) {
-      std::printf("%s %s\n", TOOL, zoomqtversion());
-      return finishstandardoutput(TOOL, 0, 1);
-    }
-    std::fprintf(stderr, "%s: %s (see --help)\n", TOOL, e.what());
-    return 2;
+  line.positionalname("SCREENFILE", "a screen file of a finished run (zoomqt-view --keep)", screenfile, true);
+  line.positionalname("OUT", "the PNG to write", out, true);
+  line.wholenumber("--frame", "N", "the frame whose end screen is shown, 1 to 44, as the screen's label counts",
+                   frame, FIRSTFRAMENUMBER, LASTFRAMENUMBER);
+  if (auto done = line.parse(argc, argv, stdout, stderr, 2)) return finishstandardoutput(TOOL, *done, 1);
+  if (auto why = checkoutputfile(out)) {
+    std::fprintf(stderr, "%s: %s: %s\n", TOOL, out.c_str(), why->c_str());
+    return 1;
   }
   return finishstandardoutput(TOOL, drawlegend(screenfile, out, frame), 1);
 }

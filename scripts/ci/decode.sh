@@ -31,12 +31,15 @@ step "a real run through zoomqt-decode"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && "$OLDPWD/build/release/bin/zoomqt")
-build/release/bin/zoomqt-decode --check --stats "$work"
+build/release/bin/zoomqt-decode --verify --check --stats "$work"
 build/release/bin/zoomqt-decode --png "$work/png" --gif "$work/zoom.gif" --sheet "$work/sheet.png" "$work"
 test "$(ls "$work/png" | wc -l)" -eq 44
 ls -l "$work/zoom.gif" "$work/sheet.png"
-# The real run's videos, scaled and in part, as ffprobe reads them.
+# The real run's videos, scaled and in part, as ffprobe reads them, and
+# from a pipe.
 build/release/bin/zoomqt-decode --video "$work/zoom.mp4" --scale 4 "$work"
+test "$(build/release/bin/zoomqt-decode -q --video - --fps 25 "$work" | ffprobe -v error -count_frames \
+  -show_entries stream=codec_name,nb_read_frames -of csv=p=0 -i -)" = "h264,44"
 build/release/bin/zoomqt-decode --video "$work/part.mkv" --range 20-43 --scale 2 "$work"
 probe() { ffprobe -v error -count_frames -select_streams v:0 -of csv=p=0 \
   -show_entries stream=codec_name,width,height,nb_read_frames "$1"; }
@@ -48,6 +51,10 @@ head -c 1000 "$work/ZOOMQT.005" > "$work/cut.005" && mv "$work/cut.005" "$work/Z
 build/release/bin/zoomqt-decode --check "$work" || status=$?
 test "$status" -eq 1
 echo "a cut stream file gives exit status $status"
+status=0
+build/release/bin/zoomqt-decode --verify "$work" || status=$?
+test "$status" -eq 1
+echo "--verify names it and gives exit status $status"
 
 step "decoding and checking a whole run beside coding it"
 build/release/bench/zoomqt_decode_bench | tee "$work/bench.txt"

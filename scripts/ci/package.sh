@@ -28,20 +28,24 @@ echo "ok: Depends names every shared library the programs link"
 
 step "contents"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for file in zoomqt zoomqt-reference zoomqt-view zoomqt-decode zoomqt-frames; do
+for file in zoomqt zoomqt-reference zoomqt-view zoomqt-decode zoomqt-frames zoomqt-legend; do
   grep -qx "./usr/bin/$file" <<< "$contents" || fail "no /usr/bin/$file"
+  grep -qx "./usr/share/man/man1/$file.1" <<< "$contents" || fail "no manual page /usr/share/man/man1/$file.1"
 done
-for file in README.md docs/decode.md docs/view.md; do
+for file in README.md docs/decode.md docs/view.md LICENSE copyright; do
   grep -qx "./usr/share/doc/zoomqt/$file" <<< "$contents" || fail "no /usr/share/doc/zoomqt/$file"
 done
-echo "ok: the five programs in /usr/bin, the documentation in /usr/share/doc/zoomqt"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer != *localhost* ]] || fail "the maintainer is $maintainer"
+echo "ok: the six programs in /usr/bin with their manual pages, the documentation, LICENSE and copyright in /usr/share/doc/zoomqt; maintainer $maintainer"
 
 # zoomqt-view runs the zoomqt beside it; the run must leave the recorded files.
 runfrom() {  # bin-dir label
   local run
   run=$(mktemp -d)
   (cd "$run" && "$1/zoomqt-view" --png final.png && sha256sum --quiet -c "$root/tests/data/reference.sha256" &&
-    "$1/zoomqt-decode" --check . > /dev/null) || fail "$2: the programs did not run as they should"
+    "$1/zoomqt-decode" --check . > /dev/null && "$1/zoomqt-decode" --verify . > /dev/null) ||
+    fail "$2: the programs did not run as they should"
   rm -rf "$run"
   echo "ok: $2: zoomqt-view ran zoomqt from $1; the files match the recorded sums and pass the check"
 }
@@ -50,6 +54,12 @@ step "unpacked and run"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
+# Every manual page as man shows it, without a warning from groff.
+for page in "$unpacked"/usr/share/man/man1/*.1; do
+  said=$(groff -ww -man -Tutf8 "$page" 2>&1 > /dev/null)
+  [ -z "$said" ] || fail "groff warns about $page: $said"
+done
+echo "ok: every manual page formats without a warning (groff -ww)"
 runfrom "$unpacked/usr/bin" unpacked
 
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then

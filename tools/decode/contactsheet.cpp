@@ -2,24 +2,15 @@
 // from there, so the sheet shows the font exactly as the screen does.
 #include "contactsheet.h"
 
-#include <cstdio>
-
 #include "display/graphics.h"
 
 namespace zoomqt {
 
-std::string sheetlabel(int k) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", k);
-  return text;
-}
-
 indexedpicture contactsheet(const std::vector<framepixels>& frames, int firstnumber) {
   const int count = static_cast<int>(frames.size());
-  const int rows = (count + SHEETCOLUMNS - 1) / SHEETCOLUMNS;
   indexedpicture sheet;
-  sheet.width = SHEETMARGIN + SHEETCOLUMNS * (FRAMESIZE + SHEETMARGIN);
-  sheet.height = SHEETMARGIN + rows * (SHEETLABELBAND + FRAMESIZE + SHEETMARGIN);
+  sheet.width = contactsheetwidth();
+  sheet.height = contactsheetheight(count);
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
 
   graphics lettering;
@@ -27,7 +18,7 @@ indexedpicture contactsheet(const std::vector<framepixels>& frames, int firstnum
   setcolor(lettering, SHEETLABELCOLOUR);
   for (int k = 0; k < count; ++k) {
     const int x0 = sheetcellx(k), y0 = sheetcelly(k);
-    const std::string label = sheetlabel(firstnumber + k);
+    const std::string label = framenumbertext(firstnumber + k);
     const int labelwidth = 8 * static_cast<int>(label.size());
     for (std::int16_t y = 0; y < 8; ++y)
       for (std::int16_t x = 0; x < labelwidth; ++x) putpixel(lettering, x, y, 0);

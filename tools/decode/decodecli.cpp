@@ -11,6 +11,8 @@
 #include "app/palette.h"
 #include "coding/codingstage.h"
 #include "common/commandline.h"
+#include "common/framenumbers.h"
+#include "common/outputpaths.h"
 #include "contactsheet.h"
 #include "export/exportoptions.h"
 #include "export/gifexport.h"
@@ -18,38 +20,40 @@
 #include "export/videoexport.h"
 #include "files/atomicwrite.h"
 #include "runcompare.h"
+#include "recordedsums.h"
 #include "runstats.h"
+#include "sha256.h"
 
 namespace zoomqt {
 
 namespace {
 
+constexpr const char* TOOL = "zoomqt-decode";
+
 constexpr const char* DESCRIPTION =
-    "Reads ZOOMQT.005, ZOOMQT.006 and ZOOMQT.007 from DIR (default: the current\n"
-    "directory), checks them and rebuilds the 44 frames of the zoom.";
+    "Reads ZOOMQT.005, ZOOMQT.006 and ZOOMQT.007 from DIR, checks them and rebuilds the 44 frames of the zoom, "
+    "numbered 01 to 44 as the screen's label counts them; exports them as PNGs, a GIF, a video or a contact sheet, "
+    "and prints their figures.";
 
 constexpr const char* FOOTER =
-    "\nA sound check means the three files are well-formed as the coder writes them\n"
-    "and decode to 44 frames. It does not show that they are the frames of a true\n"
-    "run: the format has no redundancy, and a changed bit often still decodes. To\n"
-    "know that, compare with a trusted run (--compare) or with the recorded SHA-256\n"
-    "sums.\n"
+    "A sound check means the three files are well-formed as the coder writes them and decode to 44 frames. It does "
+    "not show that they are the frames of a true run: the format has no redundancy, and a changed bit often still "
+    "decodes. To know that, use --verify (the recorded SHA-256 sums of a true run, which this program carries) or "
+    "--compare with a trusted run.\n"
     "\n"
-    "Exit status: 0 sound (with --compare: the same frames), 1 invalid or\n"
-    "unreadable input (with --compare: or the frames differ), 2 usage error,\n"
+    "Every output is checked before any work starts: a file's directory must exist, and --png makes DIR itself "
+    "only. Each export says \"wrote FILE\" on standard error (-q: nothing).\n"
+    "\n"
+    "Exit status: 0 sound (with --compare: the same frames; with --verify: the recorded files), 1 invalid or "
+    "unreadable input (with --compare: or the frames differ; with --verify: or a file differs), 2 usage error, "
     "3 an output, standard output included, could not be written.";
 
 // No sound file comes near this; a bigger one is refused unread.
 constexpr std::uintmax_t LARGESTINPUT = std::uintmax_t{64} << 20;
 
-// The decoder's frames as its exports number them; scaled 8 times a frame
-// is 1536 pixels square.
-const framenumbering FRAMENUMBERS{0, FRAMECOUNT - 1, "frame indices 0..43", 8};
-
 struct options {
-  bool check = false, stats = false, json = false;
+  bool check = false, stats = false, json = false, verify = false;
   std::string pngdir, giffile, sheetfile, comparedir;
-  int delay = GIFFRAMEDELAY;
   exportsettings exports;
   std::string dir = ".";
   bool exporting() const {
@@ -57,52 +61,52 @@ struct options {
   }
 };
 
+// The outputs asked for, each with the option that named it: files, and the
+// one directory --png fills.
+std::optional<std::string> checkoutputs(const options& o) {
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--gif", &o.giffile}, {"--sheet", &o.sheetfile}, {"--video", &o.exports.video}};
+  if (!o.pngdir.empty())
+    if (auto why = checkoutputdirectory(o.pngdir)) return outputrefusal("--png", o.pngdir, *why);
+  for (const auto& [option, path] : files)
+    if (!path->empty())
+      if (auto why = checkoutputfile(*path)) return outputrefusal(option, *path, *why);
+  return std::nullopt;
+}
+
 // Fills o from the command line; answers the status to end with when there
 // is nothing more to do (help, version, a usage error).
 std::optional<int> parse(int argc, const char* const* argv, options& o, std::FILE* out, std::FILE* err) {
-  CLI::App app(DESCRIPTION, "zoomqt-decode");
-  addstandardflags(app);
-  app.footer(FOOTER);
-  auto* check = app.add_flag("--check", o.check, "print what holds (the default when nothing else is asked)");
-  auto* png = app.add_option("--png", o.pngdir, "write frame-00.png .. frame-43.png into DIR (created if missing)")
-                  ->type_name("DIR")
-                  ->check(nonemptyname());
-  auto* gif = app.add_option("--gif", o.giffile, "write the zoom as a looping animated GIF")
-                  ->type_name("FILE")
-                  ->check(nonemptyname());
-  app.add_option("--delay", o.delay, "the GIF's frame delay in hundredths of a second (default 10)")
-      ->type_name("CS")
-      ->check(CLI::Range(1, 65535))
-      ->needs(gif);
-  auto* sheet = app.add_option("--sheet", o.sheetfile, "write a contact sheet of all frames as one PNG")
-                    ->type_name("FILE")
-                    ->check(nonemptyname());
-  const exportoptions shared = addexportoptions(app, o.exports, FRAMENUMBERS);
-  auto* stats = app.add_flag("--stats", o.stats, "print a table of per-frame figures and totals");
-  auto* json = app.add_flag("--json", o.json, "print the same figures as JSON, and nothing else")
-                   ->excludes(stats)
-                   ->excludes(check);
-  app.add_option("--compare", o.comparedir,
-                 "compare the frames of the run in DIR2 with those in DIR, naming the first pixel that differs")
-      ->type_name("DIR2")
-      ->check(nonemptyname())
-      ->excludes(check)
-      ->excludes(png)
-      ->excludes(gif)
-      ->excludes(sheet)
-      ->excludes(shared.video)
-      ->excludes(shared.scale)
-      ->excludes(shared.range)
-      ->excludes(stats)
-      ->excludes(json);
-  app.add_option("DIR", o.dir, "the directory holding the run's files (default: .)")
-      ->type_name("")
-      ->check(nonemptyname());
+  commandline line(TOOL, "[DIR]", DESCRIPTION);
+  line.footer(FOOTER);
+  line.positionalname("DIR", "the directory holding the run's files", o.dir, false, ".");
+  line.flag("--check", o.check, "print what holds (the default when nothing else is asked)");
+  line.flag("--verify", o.verify,
+            "compare the three files with the recorded SHA-256 sums of a true run, naming the first that differs");
+  line.name("--compare", "DIR2", "compare the frames of the run in DIR2 with those in DIR, naming the first pixel "
+                                 "that differs", o.comparedir);
+  line.flag("--stats", o.stats,
+            "print a table of per-frame figures and totals: the files' and, from a run of the model, the zoom's "
+            "(centre, width, iteration cap, iterations, points given up)");
+  line.flag("--json", o.json, "print the same figures as JSON, and nothing else");
+  line.name("--png", "DIR", "write frame-01.png .. frame-44.png into DIR (made if missing; its parent must exist)",
+            o.pngdir);
+  line.name("--gif", "FILE", "write the zoom as a looping animated GIF (- is standard output)", o.giffile);
+  line.name("--sheet", "FILE", "write a contact sheet of the frames, each under its number, as one PNG",
+            o.sheetfile);
+  addexportoptions(line, o.exports);
+  line.excludes("--stats", "--json");
+  line.excludes("--check", "--json");
+  line.excludes("--verify", "--json");
+  for (const char* other : {"--check", "--verify", "--png", "--gif", "--sheet", "--video", "--scale", "--range",
+                            "--stats", "--json"})
+    line.excludes("--compare", other);
   // A picture on standard output ("-") has it to itself: the text of
-  // --check, --stats or --json, or a second picture, would spoil it.
-  app.callback([&o, &app] {
+  // --check, --stats, --json or --verify, or a second picture, would spoil it.
+  line.rule([&o]() -> std::optional<std::string> {
     std::vector<std::string> users;
     if (o.check) users.push_back("--check");
+    if (o.verify) users.push_back("--verify");
     if (o.stats) users.push_back("--stats");
     if (o.json) users.push_back("--json");
     const bool gif = o.giffile == STANDARDOUTPUT, sheet = o.sheetfile == STANDARDOUTPUT,
@@ -110,17 +114,30 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
     if (gif) users.push_back("--gif -");
     if (sheet) users.push_back("--sheet -");
     if (video) users.push_back("--video -");
-    if ((gif || sheet || video) && users.size() > 1)
-      throw CLI::ValidationError(users[0] + " and " + users[1] + " would share standard output");
-    if (o.pngdir == STANDARDOUTPUT) throw CLI::ValidationError("--png: names a directory, not standard output");
-    // --scale and --range shape the pictures; alone they would do nothing.
-    for (const char* shaping : {"--scale", "--range"})
-      if (app.count(shaping) > 0 && !o.exporting())
-        throw CLI::ValidationError(std::string(shaping) + " has no effect without --png, --gif, --sheet or --video");
+    if ((gif || sheet || video) && users.size() > 1) return users[0] + " and " + users[1] + " would share standard output";
+    if (o.pngdir == STANDARDOUTPUT) return std::string("--png: names a directory, not standard output");
+    return std::nullopt;
   });
-  if (auto done = parsecommandline(app, argc, argv, out, err, EXITUSAGE)) return done;
-  if (!o.stats && !o.json && !o.exporting() && o.comparedir.empty()) o.check = true;
+  // --scale and --range shape the pictures; alone they would do nothing.
+  line.rule([&o, &line]() -> std::optional<std::string> {
+    for (const char* shaping : {"--scale", "--range"})
+      if (line.given(shaping) && !o.exporting())
+        return std::string(shaping) + " has no effect without --png, --gif, --sheet or --video";
+    if (!o.sheetfile.empty())
+      if (auto why = checkscaledsize(o.exports.scale, contactsheetwidth(), contactsheetheight(o.exports.frames().count()),
+                                     "the contact sheet"))
+        return why;
+    return std::nullopt;
+  });
+  if (auto done = line.parse(argc, argv, out, err, EXITUSAGE)) return done;
+  if (!o.stats && !o.json && !o.verify && !o.exporting() && o.comparedir.empty()) o.check = true;
   return std::nullopt;
+}
+
+// A problem's line with its frame by number, as every message gives frames.
+std::string describenumbered(runproblem problem) {
+  if (problem.frame >= 0) problem.frame = framenumberof(problem.frame);
+  return describe(problem);
 }
 
 // The whole file, or the problem that keeps it from being read.
@@ -181,7 +198,7 @@ std::optional<decodedrun> decodeindirectory(const std::string& dir, std::FILE* e
   }
   if (!problem) return run;
   problem->file = (std::filesystem::path(dir) / problem->file).string();
-  std::fprintf(err, "%s\n", describe(*problem).c_str());
+  std::fprintf(err, "%s\n", describenumbered(*problem).c_str());
   return std::nullopt;
 }
 
@@ -198,7 +215,7 @@ int comparemain(const std::string& firstdir, const std::string& seconddir, std::
   std::fprintf(out,
                "%s and %s: frame %d is the first that differs, at pixel (%d, %d): %d against %d; "
                "%d of its %d pixels %s, and %d of %d frames\n",
-               firstdir.c_str(), seconddir.c_str(), d->frame, d->x, d->y, d->first, d->second, d->pixels,
+               firstdir.c_str(), seconddir.c_str(), framenumberof(d->frame), d->x, d->y, d->first, d->second, d->pixels,
                FRAMEPIXELS, d->pixels == 1 ? "differs" : "differ", d->frames, FRAMECOUNT);
   return EXITINVALID;
 }
@@ -217,60 +234,119 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
   std::fprintf(out, "%s: every entry equals its frame's length modulo 65536: holds\n", SIZEFILE);
 }
 
-void writeexports(const options& o, const decodedrun& run) {
+std::string framescount(const framerange& chosen) {
+  return std::to_string(chosen.count()) + (chosen.count() == 1 ? " frame" : " frames");
+}
+
+void writeexports(const options& o, const decodedrun& run, std::FILE* err) {
   // The frames were drawn in the palette set-up loads.
   const palette8 palette = widenpalette(systempalette());
-  const framerange chosen = o.exports.frames(FRAMENUMBERS);
+  const framerange chosen = o.exports.frames();
   const int scale = o.exports.scale;
   if (!o.pngdir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.pngdir, ec);
-    if (ec) throw outputerror(o.pngdir, ec.message());
-    for (int k = chosen.first; k <= chosen.last; ++k) {
-      const std::string name = "frame-" + sheetlabel(k) + ".png";
-      writefileatomically((std::filesystem::path(o.pngdir) / name).string(),
-                          encodepng(scaledpicture(framepicture(run.frames[k]), scale), palette));
-    }
+    if (auto why = makeoutputdirectory(o.pngdir)) throw outputerror(o.pngdir, *why);
+    const auto pathof = [&o](int number) {
+      return (std::filesystem::path(o.pngdir) / framepngfile(number)).string();
+    };
+    for (int number = chosen.first; number <= chosen.last; ++number)
+      writefileatomically(pathof(number),
+                          encodepng(scaledpicture(framepicture(run.frames[frameindexof(number)]), scale), palette));
+    saywrote(o.exports, TOOL,
+             chosen.count() == 1 ? pathof(chosen.first)
+                                 : pathof(chosen.first) + " .. " + pathof(chosen.last) + " (" + framescount(chosen) + ")", err);
   }
   std::vector<colouredpicture> frames;
   if (!o.giffile.empty() || !o.exports.video.empty())
-    for (int k = chosen.first; k <= chosen.last; ++k) frames.push_back({framepicture(run.frames[k]), palette});
-  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(frames, scale, o.delay));
-  if (!o.exports.video.empty())
-    writefileatomically(o.exports.video,
-                        encodevideo(frames, scale, *videoformatfor(o.exports.video), VIDEOFRAMESPERSECOND));
-  if (!o.sheetfile.empty()) {
-    const std::vector<framepixels> shown(run.frames.begin() + chosen.first, run.frames.begin() + chosen.last + 1);
-    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
+    for (int number = chosen.first; number <= chosen.last; ++number)
+      frames.push_back({framepicture(run.frames[frameindexof(number)]), palette});
+  if (!o.giffile.empty()) {
+    writefileatomically(o.giffile, encodegif(frames, o.exports));
+    saywrote(o.exports, TOOL, shownname(o.giffile) + " (" + framescount(chosen) + ")", err);
   }
+  if (!o.exports.video.empty()) {
+    writefileatomically(o.exports.video, encodevideo(frames, o.exports));
+    saywrote(o.exports, TOOL,
+             shownname(o.exports.video) + " (" + framescount(chosen) + ", " +
+                 std::to_string(o.exports.framespersecond) + " a second)", err);
+  }
+  if (!o.sheetfile.empty()) {
+    const std::vector<framepixels> shown(run.frames.begin() + frameindexof(chosen.first),
+                                         run.frames.begin() + frameindexof(chosen.last) + 1);
+    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
+    saywrote(o.exports, TOOL, shownname(o.sheetfile) + " (" + framescount(chosen) + ")", err);
+  }
+}
+
+// The three files against the recorded sums of a true run, in the order of
+// their names; the first that differs, or cannot be read, is named.
+int verifymain(const std::string& dir, std::FILE* out, std::FILE* err) {
+  for (const recordedfile& recorded : RECORDEDFILES) {
+    std::vector<std::uint8_t> bytes;
+    const std::filesystem::path path = std::filesystem::path(dir) / recorded.name;
+    if (auto problem = readinput(path, recorded.name, bytes)) {
+      problem->file = path.string();
+      std::fprintf(err, "%s\n", describenumbered(*problem).c_str());
+      return EXITINVALID;
+    }
+    const std::string sum = sha256hex(bytes);
+    if (sum != recorded.sha256) {
+      std::fprintf(out, "%s: differs from the recorded file of a true run (SHA-256 %s, recorded %s)\n",
+                   path.string().c_str(), sum.c_str(), recorded.sha256);
+      return EXITINVALID;
+    }
+  }
+  std::fprintf(out, "%s: %s, %s and %s are the recorded files of a true run (SHA-256)\n", dir.c_str(), STREAMFILE,
+               KEYFRAMEFILE, SIZEFILE);
+  return EXITSOUND;
 }
 
 }  // namespace
 
+std::string framepngfile(int number) { return "frame-" + framenumbertext(number) + ".png"; }
+
 int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  return decodemain(argc, argv, out, err, [] { return runzoomfigures(); });
+}
+
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const zoomfiguresource& zoom) {
   options o;
   if (auto done = parse(argc, argv, o, out, err)) return *done;
   if (!o.comparedir.empty()) return comparemain(o.comparedir, o.dir, out, err);
+  if (auto why = checkoutputs(o)) {
+    std::fprintf(err, "%s: %s\n", TOOL, why->c_str());
+    return EXITOUTPUT;
+  }
+  if (o.verify) {
+    if (const int status = verifymain(o.dir, out, err); status != EXITSOUND) return status;
+    if (!o.check && !o.stats && !o.exporting()) return EXITSOUND;
+  }
 
   const runinput input = readrun(o.dir);
   if (input.problem) {
-    std::fprintf(err, "%s\n", describe(*input.problem).c_str());
+    std::fprintf(err, "%s\n", describenumbered(*input.problem).c_str());
     return EXITINVALID;
   }
   const runfiles files = input.files();
   const decodedrun run = decoderun(files);
   if (o.check) printholding(out, files, run.problem);
   if (run.problem) {
-    std::fprintf(err, "%s\n", describe(*run.problem).c_str());
+    std::fprintf(err, "%s\n", describenumbered(*run.problem).c_str());
     return EXITINVALID;
   }
   if (o.check) std::fprintf(out, "all %d frames rebuilt\n", FRAMECOUNT);
-  if (o.stats) std::fputs(statstable(run, files).c_str(), out);
-  if (o.json) std::fputs(statsjson(run, files).c_str(), out);
+  // The files' figures go out first; the zoom's take a run of the model,
+  // not worth having where standard output has already failed (main says so).
+  if (o.stats) std::fputs(statstable(run, files, {}).c_str(), out);
+  if (o.json) std::fputs("{\n", out);
+  if ((o.stats || o.json) && std::fflush(out) == 0 && std::ferror(out) == 0) {
+    const std::vector<zoomframefigures> figures = zoom();
+    if (o.stats) std::fputs(("\n" + zoomtable(figures)).c_str(), out);
+    if (o.json) std::fputs(statsjson(run, files, figures).substr(2).c_str(), out);
+  }
   try {
-    writeexports(o, run);
+    writeexports(o, run, err);
   } catch (const outputerror& e) {
-    std::fprintf(err, "zoomqt-decode: %s\n", e.what());
+    std::fprintf(err, "%s: %s\n", TOOL, e.what());
     return EXITOUTPUT;
   }
   return EXITSOUND;

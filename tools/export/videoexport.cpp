@@ -1,6 +1,7 @@
 // FFmpeg's libraries encoding into memory: the muxer writes and seeks in a
-// byte vector (an MP4's index is written at its end and patched in), and
-// the whole file goes out through the atomic writer like every export.
+// byte vector (an MP4's index is written at its end and then moved to the
+// front), and the whole file goes out through the atomic writer like every
+// export.
 #include "export/videoexport.h"
 
 extern "C" {
@@ -86,8 +87,9 @@ struct encoding {
     avformat_free_context(container);
   }
 
-  // Hands every packet the coder has ready to the muxer.
-  void drain() {
+  // Hands every packet the coder has ready to the muxer; the picture whose
+  // time is lastpts lasts lastticks.
+  void drain(std::int64_t lastpts, std::int64_t lastticks) {
     for (;;) {
       const int got = avcodec_receive_packet(coder, packet);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
@@ -95,6 +97,7 @@ struct encoding {
       // Every frame lasts one tick; a muxer that is not told so gives the
       // last frame no time at all, and players drop it.
       if (packet->duration == 0) packet->duration = 1;
+      if (packet->pts == lastpts) packet->duration = lastticks;
       av_packet_rescale_ts(packet, coder->time_base, stream->time_base);
       packet->stream_index = stream->index;
       check(av_interleaved_write_frame(container, packet), "write a frame");
@@ -153,7 +156,7 @@ std::optional<videoformat> videoformatfor(const std::string& name) {
 }
 
 std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames, int scale, videoformat format,
-                                      int framespersecond) {
+                                      int framespersecond, int lasthold) {
   if (frames.empty()) throw outputerror("a video needs at least one frame");
   const int width = frames[0].picture.width * scale, height = frames[0].picture.height * scale;
   if (width % 2 != 0 || height % 2 != 0) throw outputerror("a video's width and height must be even");
@@ -214,6 +217,9 @@ std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames
   e.picture->width = width;
   e.picture->height = height;
   check(av_frame_get_buffer(e.picture, 0), "make a frame");
+  const auto lastpts = static_cast<std::int64_t>(frames.size()) - 1;
+  // At least the one tick every frame has.
+  const std::int64_t lastticks = std::max<std::int64_t>(1, std::int64_t{lasthold} * framespersecond / 100);
   std::vector<std::uint8_t> rgb;
   if (!lossless) {
     e.converter = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
@@ -229,13 +235,97 @@ std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames
     fill(e, {scaledpicture(frames[k].picture, scale), frames[k].palette}, format, rgb);
     e.picture->pts = static_cast<std::int64_t>(k);
     check(avcodec_send_frame(e.coder, e.picture), "encode a frame");
-    e.drain();
+    e.drain(lastpts, lastticks);
   }
   check(avcodec_send_frame(e.coder, nullptr), "finish encoding");
-  e.drain();
+  e.drain(lastpts, lastticks);
   check(av_write_trailer(e.container), "finish the container");
   avio_flush(e.io);
-  return std::move(file.bytes);
+  if (lossless) return std::move(file.bytes);
+  return movemoovfirst(std::move(file.bytes));
+}
+
+namespace {
+
+// ISO base media boxes: a 32-bit big-endian size (1: a 64-bit size follows
+// the type; 0: to the end), a four-character type, the contents.
+struct box {
+  std::size_t at = 0, size = 0, header = 8;
+  std::string type;
+};
+
+std::uint64_t bigendian(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + i];
+  return v;
+}
+
+void putbigendian(std::vector<std::uint8_t>& b, std::size_t at, int bytes, std::uint64_t v) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v);
+}
+
+// The boxes from begin to end, in order; a box that runs past end is refused.
+std::vector<box> boxesin(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end) {
+  std::vector<box> out;
+  for (std::size_t at = begin; at + 8 <= end;) {
+    box x;
+    x.at = at;
+    x.size = static_cast<std::size_t>(bigendian(b, at, 4));
+    x.type.assign(reinterpret_cast<const char*>(&b[at + 4]), 4);
+    if (x.size == 1) {
+      if (at + 16 > end) throw outputerror("an MP4 box is cut short");
+      x.size = static_cast<std::size_t>(bigendian(b, at + 8, 8));
+      x.header = 16;
+    } else if (x.size == 0) {
+      x.size = end - at;
+    }
+    if (x.size < x.header || x.size > end - at) throw outputerror("an MP4 box runs past its parent");
+    out.push_back(x);
+    at += x.size;
+  }
+  return out;
+}
+
+// Every chunk offset under the box (stco: 32-bit, co64: 64-bit) moved by shift.
+void shiftchunkoffsets(std::vector<std::uint8_t>& b, const box& parent, std::size_t shift) {
+  for (const box& child : boxesin(b, parent.at + parent.header, parent.at + parent.size)) {
+    if (child.type == "trak" || child.type == "mdia" || child.type == "minf" || child.type == "stbl") {
+      shiftchunkoffsets(b, child, shift);
+      continue;
+    }
+    if (child.type != "stco" && child.type != "co64") continue;
+    const int width = child.type == "stco" ? 4 : 8;
+    const std::size_t table = child.at + child.header + 8;  // version and flags, entry count
+    const std::uint64_t entries = bigendian(b, child.at + child.header + 4, 4);
+    if (table + entries * width > child.at + child.size) throw outputerror("an MP4 chunk table runs past its box");
+    for (std::uint64_t i = 0; i < entries; ++i) {
+      const std::size_t at = table + static_cast<std::size_t>(i) * width;
+      const std::uint64_t moved = bigendian(b, at, width) + shift;
+      if (width == 4 && moved > 0xffffffffu) throw outputerror("an MP4 chunk offset no longer fits in 32 bits");
+      putbigendian(b, at, width, moved);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> movemoovfirst(std::vector<std::uint8_t> mp4) {
+  const std::vector<box> top = boxesin(mp4, 0, mp4.size());
+  const auto find = [&top](const char* type) {
+    return std::find_if(top.begin(), top.end(), [type](const box& x) { return x.type == type; });
+  };
+  const auto moov = find("moov"), mdat = find("mdat");
+  if (moov == top.end() || mdat == top.end() || moov < mdat) return mp4;
+  // moov goes just before mdat; everything from mdat to moov moves down by
+  // moov's size, and so does every offset into it.
+  shiftchunkoffsets(mp4, *moov, moov->size);
+  std::vector<std::uint8_t> out(mp4.begin(), mp4.begin() + static_cast<std::ptrdiff_t>(mdat->at));
+  out.insert(out.end(), mp4.begin() + static_cast<std::ptrdiff_t>(moov->at),
+             mp4.begin() + static_cast<std::ptrdiff_t>(moov->at + moov->size));
+  out.insert(out.end(), mp4.begin() + static_cast<std::ptrdiff_t>(mdat->at),
+             mp4.begin() + static_cast<std::ptrdiff_t>(moov->at));
+  out.insert(out.end(), mp4.begin() + static_cast<std::ptrdiff_t>(moov->at + moov->size), mp4.end());
+  return out;
 }
 
 }  // namespace zoomqt

@@ -18,6 +18,8 @@ enum class videoformat { h264mp4, ffv1mkv };
 
 // The pace of the GIF's frames (a tenth of a second each).
 inline constexpr int VIDEOFRAMESPERSECOND = 10;
+// How long the last frame stays, in hundredths of a second, as the GIF's.
+inline constexpr int VIDEOLASTFRAMEHOLD = 100;
 
 bool videoavailable();
 
@@ -26,10 +28,18 @@ bool videoavailable();
 std::optional<videoformat> videoformatfor(const std::string& name);
 
 // The video file's bytes: one picture per frame at framespersecond, each
-// scale times as wide and high (nearest neighbour); the pictures are all of
-// one size, even in width and height once scaled (as yuv420p needs).
-// Throws outputerror.
+// scale times as wide and high (nearest neighbour), the last one held for
+// lasthold hundredths of a second; the pictures are all of one size, even in
+// width and height once scaled (as yuv420p needs). An MP4 starts fast: its
+// index (moov) comes before the pictures (mdat), so that a player, or a
+// reader on a pipe, can start at once. Throws outputerror.
 std::vector<std::uint8_t> encodevideo(const std::vector<colouredpicture>& frames, int scale, videoformat format,
-                                      int framespersecond);
+                                      int framespersecond, int lasthold = VIDEOLASTFRAMEHOLD);
+
+// An MP4 with its moov box moved before its mdat box, every chunk offset
+// moved with it (what FFmpeg's faststart does by reading its file back).
+// Anything else comes back as it was. Throws outputerror for an MP4 whose
+// boxes do not add up.
+std::vector<std::uint8_t> movemoovfirst(std::vector<std::uint8_t> mp4);
 
 }  // namespace zoomqt

@@ -12,7 +12,7 @@ namespace zoomqt {
 namespace {
 
 // The reason alone: callers name the file themselves.
-std::string reasonof(const exporterror& e, const std::string& path) {
+std::string reasonof(const outputerror& e, const std::string& path) {
   const std::string message = e.what();
   const std::string prefix = path + ": ";
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
@@ -28,7 +28,7 @@ bool writescreenpng(const screensnapshot& screen, const std::string& path, std::
   try {
     const colouredpicture p = screenpicture(screen);
     writefileatomically(path, encodepng(scaledpicture(p.picture, scale), p.palette));
-  } catch (const exporterror& e) {
+  } catch (const outputerror& e) {
     *why = reasonof(e, path);
     return false;
   }
@@ -40,7 +40,7 @@ bool writenewscreenpng(const screensnapshot& screen, const std::string& dir, con
   try {
     const colouredpicture p = screenpicture(screen);
     *written = writeunderfreshname(dir + "/" + prefix + "-", ".png", encodepng(p.picture, p.palette));
-  } catch (const exporterror& e) {
+  } catch (const outputerror& e) {
     *why = e.what();
     return false;
   }

@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/programrun.h"
-#include "common/commandline.h"
+#include "common/cli11commandline.h"
 #include "files/atomicwrite.h"
 #include "view/frameexport.h"
 

@@ -1,5 +1,6 @@
-// The end of each frame of a run, watched the way the run shows its work:
-// a watcher on the run's screen that passes every progress point on to the
+// The end of each frame of a run, watched the way the run shows its work,
+// for tools that look at every frame of a run (the decoder's figures of the
+// zoom) and for the tests: a watcher on the run's screen that passes every progress point on to the
 // watcher that was there before it (the screen's publisher, a pacer) and
 // then, at each frame's end, calls a function with the frame's number. So
 // whatever the earlier watcher does at a frame's end (the shared screen
@@ -11,7 +12,7 @@
 
 #include "display/graphics.h"
 
-namespace zoomqt::testkit {
+namespace zoomqt {
 
 class frameends final : public drawwatcher {
  public:
@@ -37,4 +38,4 @@ class frameends final : public drawwatcher {
   std::function<void(int k)> atend;
 };
 
-}  // namespace zoomqt::testkit
+}  // namespace zoomqt
