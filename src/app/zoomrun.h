@@ -22,7 +22,7 @@ struct zoomrun {
   codingstage coding;
   renderform form = renderform::fast;
   // The fast renderer's threads and buffers: its worker threads start when
-  // the run is made, with the thread count OpenMP gives at that moment.
+  // the run is made, with the thread count runthreadcount gives at that moment.
   fastrender fastwork;
   // Called at the end of each frame k (0..43), after the prediction for the
   // next frame is on the screen: a window onto the run for tools and tests.
