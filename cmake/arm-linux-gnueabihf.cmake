@@ -7,4 +7,7 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(crosstriple arm-linux-gnueabihf)
 set(crossqemu qemu-arm)
+# -Wno-restrict: GCC 12's false alarm on "text" + std::string inlined at -O3
+# for 32-bit targets (GCC bug 105329); the other builds keep the warning.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)

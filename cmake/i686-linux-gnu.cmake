@@ -11,6 +11,6 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(crosstriple i686-linux-gnu)
 set(crossqemu "")
 # -Wno-restrict: GCC 12's false alarm on "text" + std::string inlined at -O3
-# for this target (GCC bug 105329); the other builds keep the warning.
+# for 32-bit targets (GCC bug 105329); the other builds keep the warning.
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -Wno-restrict")
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-linux.cmake)

@@ -27,9 +27,9 @@ TEST_P(ThreadSetting, ReadsTheValueAsOpenMPDoes) {
 }
 
 TEST_P(ThreadSetting, GivesTheRunItsCountOrTheProcessors) {
-  if (!WITHTHREADS) GTEST_SKIP() << "skipped: this build has no threads, so every run has one";
   const testkit::environmentvariable set("OMP_NUM_THREADS", std::string(GetParam().value));
-  EXPECT_EQ(runthreadcount(), GetParam().count != 0 ? GetParam().count : availablecores());
+  const int count = GetParam().count != 0 ? GetParam().count : availablecores();
+  EXPECT_EQ(runthreadcount(), WITHTHREADS ? count : 1) << "a build without threads has one, whatever the setting";
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ThreadSetting, ::testing::ValuesIn(testkit::threadsettingcases()), [](const auto& info) {
@@ -42,13 +42,6 @@ TEST(RunThreadCount, UnsetIsTheAvailableProcessors) {
   const testkit::environmentvariable unset("OMP_NUM_THREADS", std::nullopt);
   EXPECT_EQ(runthreadcount(), availablecores());
   EXPECT_GE(availablecores(), 1);
-}
-
-TEST(RunThreadCount, WithoutThreadsIsOneWhateverTheSetting) {
-  if (WITHTHREADS) GTEST_SKIP() << "skipped: this build has threads";
-  const testkit::environmentvariable set("OMP_NUM_THREADS", std::string("4"));
-  EXPECT_EQ(runthreadcount(), 1);
-  EXPECT_EQ(availablecores(), 1);
 }
 
 #if defined(__linux__)

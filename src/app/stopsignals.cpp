@@ -1,14 +1,14 @@
 // The signal-waiting thread of a run.
 #include "app/stopsignals.h"
 
-#ifndef _WIN32
+#ifdef ZOOMQT_STOPSIGNALTHREAD
 #include <pthread.h>
 #include <signal.h>
 #endif
 
 namespace zoomqt {
 
-#ifndef _WIN32
+#ifdef ZOOMQT_STOPSIGNALTHREAD
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include <bit>
 #include <compare>
 #include <cstdint>
-#include <utility>
 
 #include "render/uint128.h"
 
@@ -193,10 +192,10 @@ inline std::partial_ordering operator<=>(softextended a, softextended b) {
   const int sb = b.what == kind::zero ? 0 : (b.sign ? -1 : 1);
   if (sa != sb || sa == 0) return sa <=> sb;
   // Same sign, both non-zero: compare magnitudes, infinity the largest.
-  const auto magnitude = [](softextended x) {
-    return std::pair{x.what == kind::infinite ? 1 : 0, std::pair{x.exp, x.sig}};
-  };
-  const std::strong_ordering bymagnitude = magnitude(a) <=> magnitude(b);
+  const bool ainfinite = a.what == kind::infinite, binfinite = b.what == kind::infinite;
+  const std::strong_ordering bymagnitude = ainfinite != binfinite ? ainfinite <=> binfinite
+                                           : a.exp != b.exp       ? a.exp <=> b.exp
+                                                                  : a.sig <=> b.sig;
   return sa < 0 ? (0 <=> bymagnitude) : std::partial_ordering(bymagnitude);
 }
 
