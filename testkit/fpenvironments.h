@@ -17,7 +17,7 @@ namespace zoomqt::testkit {
 // The controls, not the sticky exception flags (MXCSR bits 0 to 5): any
 // arithmetic on the way, the sanitizers' own included, may raise those.
 inline bool samecontrol(const fpcontrol& a, const fpcontrol& b) {
-#if defined(__x86_64__)
+#if defined(ZOOMQT_X87_CONTROL)
   constexpr unsigned FLAGS = 0x3F;
   return a.x87 == b.x87 && (a.mxcsr & ~FLAGS) == (b.mxcsr & ~FLAGS);
 #else

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__x86_64__)
+#include "render/fpenvironment.h"  // ZOOMQT_X87_CONTROL
+
+#if defined(ZOOMQT_X87_CONTROL)
 #include <xmmintrin.h>
 #endif
 
@@ -17,7 +19,7 @@ namespace zoomqt::testkit {
 // Windows x64 leaves it), rounding toward zero, rounding upward, and SSE's
 // flush-to-zero with denormals-are-zero.
 inline std::vector<std::string_view> fpperturbations() {
-#if defined(__x86_64__)
+#if defined(ZOOMQT_X87_CONTROL)
   return {"precision53", "towardzero", "upward", "ftzdaz"};
 #else
   return {"towardzero", "upward"};
@@ -28,7 +30,7 @@ inline std::vector<std::string_view> fpperturbations() {
 inline bool perturbfp(std::string_view name) {
   if (name == "towardzero") return std::fesetround(FE_TOWARDZERO) == 0;
   if (name == "upward") return std::fesetround(FE_UPWARD) == 0;
-#if defined(__x86_64__)
+#if defined(ZOOMQT_X87_CONTROL)
   if (name == "precision53") {
     std::uint16_t cw = 0;
     __asm__ volatile("fnstcw %0" : "=m"(cw));

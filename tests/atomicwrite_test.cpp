@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "files/atomicwrite.h"
+#include "testkit/buildlimits.h"
 #include "testkit/tempdir.h"
 
 namespace zoomqt {
@@ -116,6 +117,7 @@ TEST(AtomicWrite, ADeviceIsWrittenInPlaceNeverReplaced) {
 }
 
 TEST(AtomicWrite, DevStdoutOnAPipeIsWrittenInPlace) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   int pipeends[2];
   ASSERT_EQ(pipe(pipeends), 0);
   std::vector<unsigned char> received;
@@ -136,6 +138,7 @@ TEST(AtomicWrite, DevStdoutOnAPipeIsWrittenInPlace) {
 }
 
 TEST(AtomicWrite, AFifoIsWrittenInPlaceForItsReader) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   tempdir dir;
   const fs::path fifo = dir / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -175,6 +178,7 @@ TEST(AtomicWrite, AFileThatCannotBeOpenedForWritingIsNotReplaced) {
 }
 
 TEST(FreshName, TakesTheFirstFreeNumberAndNeverReplaces) {
+  if (testkit::NOHARDLINKS) GTEST_SKIP() << testkit::NOHARDLINKS;
   tempdir dir;
   const std::string prefix = (dir / "shot-").string();
   writetext(dir / "shot-002.png", "taken");

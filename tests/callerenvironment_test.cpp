@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "render/fpenvironment.h"
+#include "testkit/buildlimits.h"
 #include "testkit/fpenvironments.h"
 #include "testkit/fpperturb.h"
 
@@ -18,6 +19,7 @@ using testkit::samecontrol;
 class PerturbedCaller : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(PerturbedCaller, ModelScopeSetsTheModelAndGivesTheCallerItsOwnBack) {
+  if (testkit::NOROUNDINGMODES) GTEST_SKIP() << testkit::NOROUNDINGMODES;
   callerenvironment keep;
   const fpcontrol model = currentfpcontrol();  // the test program starts in the model's
   ASSERT_TRUE(testkit::perturbfp(GetParam()));

@@ -11,6 +11,7 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "coding/codingstage.h"
+#include "testkit/buildlimits.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -33,6 +34,7 @@ std::map<std::string, std::string> firstframes(int frames) {
 constexpr int FRAMES = 4;
 
 TEST(ConcurrentRuns, TwoRunsAtOnceGiveTheFilesOfOneAlone) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   const auto alone = firstframes(FRAMES);
   ASSERT_EQ(alone.size(), 3u);
   EXPECT_EQ(alone.at(KEYFRAMEFILE).size(), 192u * 192u);

@@ -308,7 +308,7 @@ TEST(FastStart, MoovGoesFirstAndTheChunkOffsetsFollowThePictures) {
   EXPECT_TRUE(movemoovfirst(bytes{1, 2, 3}) == (bytes{1, 2, 3}));
   bytes broken = joined({ftyp, mdat, moov});
   broken[ftyp.size() + mdat.size() + 3] += 1;  // moov claims a byte past the file's end
-  EXPECT_THROW(movemoovfirst(broken), exporterror);
+  EXPECT_THROW(movemoovfirst(broken), outputerror);
 }
 
 TEST_F(Exports, AnMp4VideoStartsFast) {

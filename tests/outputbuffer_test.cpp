@@ -3,7 +3,9 @@
 // write ends the file there.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,7 @@ TEST(OutputBuffer, AFailingWriteIsReportedAndNothingFollowsIt) {
       f.close();
       ADD_FAILURE() << "no error for write " << failing;
     } catch (const outputerror& e) {
-      EXPECT_EQ(std::string(e.what()), "OUT: Input/output error");
+      EXPECT_EQ(std::string(e.what()), std::string("OUT: ") + std::strerror(EIO));
       EXPECT_EQ(e.file, "OUT");
     }
     // The write of buffer n fails as byte n + 1 of it arrives.

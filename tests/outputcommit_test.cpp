@@ -3,12 +3,15 @@
 // temporary file is left.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "files/atomicwrite.h"
+#include "testkit/buildlimits.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -87,7 +90,9 @@ TEST_P(RunCommitFails, LeavesTheEarlierFilesAndNoTemporary) {
     if (!withearlier && f.what == call::keep) continue;  // nothing earlier to keep
     const rerun r(failpoint{f.file, f.what, 0}, withearlier);
     EXPECT_EQ(r.result, -1);
-    EXPECT_EQ(r.err, "zoomqt: " + std::string(f.file) + ": Input/output error\n");
+    if (!testkit::NOSTDERRCAPTURE) {
+      EXPECT_EQ(r.err, "zoomqt: " + std::string(f.file) + ": " + std::strerror(EIO) + "\n");
+    }
     EXPECT_EQ(r.files.strayCalls, 0);
     if (!withearlier) {
       EXPECT_EQ(r.files.names(), std::vector<std::string>{}) << "a first run that fails leaves no file";
@@ -96,6 +101,7 @@ TEST_P(RunCommitFails, LeavesTheEarlierFilesAndNoTemporary) {
     EXPECT_EQ(r.files.names(), sorted(outputs));
     for (const std::string& name : outputs) EXPECT_EQ(r.files.contents(name), earlier(name)) << name;
   }
+  if (testkit::NOSTDERRCAPTURE) GTEST_SKIP() << testkit::NOSTDERRCAPTURE << " (the line zoomqt prints)";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +131,10 @@ TEST(OutputCommit, ADirectoryInTheWayEndsTheRunBeforeAnythingIsReplaced) {
     setupscreen(run.screen);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(zoomsequence(run, FRAMES), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zoomqt: " + blocked + ": Is a directory\n");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (!testkit::NOSTDERRCAPTURE) {
+      EXPECT_EQ(said, "zoomqt: " + blocked + ": " + std::strerror(EISDIR) + "\n");
+    }
     for (const std::string& name : outputs) {
       if (name != blocked) {
         EXPECT_EQ(files.contents(name), earlier(name)) << blocked << " blocked";
@@ -133,6 +142,7 @@ TEST(OutputCommit, ADirectoryInTheWayEndsTheRunBeforeAnythingIsReplaced) {
     }
     EXPECT_EQ(files.names().size(), 2u) << blocked << " blocked";
   }
+  if (testkit::NOSTDERRCAPTURE) GTEST_SKIP() << testkit::NOSTDERRCAPTURE << " (the line zoomqt prints)";
 }
 
 // One export: the same steps, the same guarantee.
@@ -145,7 +155,7 @@ TEST_P(ExportFails, LeavesTheEarlierFileAndNoTemporary) {
     writefileatomically("out.gif", {1, 2, 3}, files);
     ADD_FAILURE() << "the failure was not reported";
   } catch (const outputerror& e) {
-    EXPECT_EQ(std::string(e.what()), "out.gif: Input/output error");
+    EXPECT_EQ(std::string(e.what()), std::string("out.gif: ") + std::strerror(EIO));
   }
   EXPECT_EQ(files.names(), std::vector<std::string>{"out.gif"});
   EXPECT_EQ(files.contents("out.gif"), earlier("out.gif"));

@@ -14,6 +14,7 @@
 #include "display/pane.h"
 #include "screenfile/screenreader.h"
 #include "screenfile/sharedscreen.h"
+#include "testkit/buildlimits.h"
 #include "testkit/pacedrun.h"
 #include "testkit/tempdir.h"
 
@@ -112,6 +113,7 @@ TEST(Pacer, RunsTheRestAtFullSpeedWhenAsked) {
 // into the file's header while the writer waits, and the writer's pacer
 // holds the run until the reader asks it to go on.
 TEST(Pacer, PausesAndResumesThroughTheScreenFilesHeader) {
+  if (testkit::NOSCREENFILE) GTEST_SKIP() << testkit::NOSCREENFILE;
   testkit::tempdir dir;
   const std::string path = (dir / "screen").string();
   testclock clock;

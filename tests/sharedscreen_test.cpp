@@ -573,7 +573,7 @@ TEST_F(ScreenFile, ReaderOfAFileCutShortUnderItSaysSo) {
   drawprogress(*g, progresspoint::frameend);
   g.reset();
   const std::string whole = testkit::readtext(path);
-  for (const std::uintmax_t size : {std::uintmax_t{0}, std::uintmax_t{1000}, SCREENFILESIZE - 1}) {
+  for (const std::uintmax_t size : {std::uintmax_t{0}, std::uintmax_t{1000}, std::uintmax_t{SCREENFILESIZE - 1}}) {
     writebytes(path, whole);
     ASSERT_EQ(fs::file_size(path), SCREENFILESIZE);
     screenreader reader;

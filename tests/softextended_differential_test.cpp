@@ -25,6 +25,7 @@
 #include "render/escapetime.h"
 #include "render/renderstate.h"
 #include "render/softextended.h"
+#include "testkit/differentialcases.h"
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 
@@ -35,10 +36,7 @@ namespace {
 
 constexpr std::uint64_t TOP = std::uint64_t(1) << 63;
 
-std::int64_t casesperoperation() {
-  const char* text = std::getenv("ZOOMQT_DIFFERENTIAL_CASES");
-  return text != nullptr ? std::max<std::int64_t>(1, std::atoll(text)) : 2'000'000;
-}
+using testkit::casesperoperation;
 
 // One operand, given by its parts so that it can be built exactly in both
 // forms: (-1)^negative * significand * 2^(exponent - 63).

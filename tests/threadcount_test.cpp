@@ -1,13 +1,15 @@
 // Whole runs of the zoom in the library, into memory: the three files must
 // be the recorded output of the literal program (tests/data/reference.sha256)
-// at every thread count.
+// at every thread count, given as OMP_NUM_THREADS.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <memory>
+#include <string>
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
+#include "render/threadcount.h"
+#include "testkit/environmentvariable.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/recordedsums.h"
 #include "testkit/sha256.h"
@@ -23,14 +25,17 @@ class ThreadCount : public ::testing::TestWithParam<int> {};
 TEST_P(ThreadCount, WritesTheRecordedFilesAtThisThreadCount) {
   const auto sums = recordedsums();
   ASSERT_EQ(sums.size(), 3u);
-  const int before = omp_get_max_threads();
-  omp_set_num_threads(GetParam());
+  if (!WITHTHREADS && GetParam() > 1) GTEST_SKIP() << "skipped: this build has no threads";
   testkit::memoryfilesystem memory;
-  auto run = std::make_unique<zoomrun>();
+  std::unique_ptr<zoomrun> run;
+  {
+    const testkit::environmentvariable threads("OMP_NUM_THREADS", std::to_string(GetParam()));
+    run = std::make_unique<zoomrun>();  // its crew starts here, as many as the setting says
+  }
+  ASSERT_EQ(run->fastwork.pool.threads(), GetParam());
   run->coding.files = &memory;
   setupscreen(run->screen);
   const std::int16_t status = zoomsequence(*run);
-  omp_set_num_threads(before);
   EXPECT_EQ(status, 0);
   for (const auto& [name, sum] : sums) EXPECT_EQ(sha256(memory.contents(name)), sum) << name;
   EXPECT_EQ(memory.contents(KEYFRAMEFILE).size(), KEYFRAMEBYTES);

@@ -2,6 +2,7 @@
 // wrote before start is seen by the workers and what they wrote is seen
 // after join, at crew sizes that fill the wake-up tree partly and fully.
 #include "render/threadpool.h"
+#include "testkit/buildlimits.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ class ThreadPoolSizes : public ::testing::TestWithParam<int> {};
 
 TEST_P(ThreadPoolSizes, EveryThreadRunsEveryTaskOnceAndSeesItsInput) {
   const int threads = GetParam();
+  if (threads > 1 && testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   threadpool pool(threads);
   EXPECT_EQ(pool.threads(), threads);
   roundrecord r;
@@ -60,6 +62,7 @@ TEST_P(ThreadPoolSizes, EveryThreadRunsEveryTaskOnceAndSeesItsInput) {
 INSTANTIATE_TEST_SUITE_P(CrewSizes, ThreadPoolSizes, ::testing::Values(1, 2, 3, 4, 8, 15, 16));
 
 TEST(ThreadPool, ATaskStartedAndNeverJoinedIsFinishedByTheWorkers) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   roundrecord r;
   r.seenround.assign(8, -1);
   r.round = 7;
@@ -73,6 +76,7 @@ TEST(ThreadPool, ATaskStartedAndNeverJoinedIsFinishedByTheWorkers) {
 }
 
 TEST(ThreadPool, JoinWithoutStartDoesNothing) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   roundrecord r;
   r.seenround.assign(4, -1);
   threadpool pool(3);

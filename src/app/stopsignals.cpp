@@ -1,7 +1,7 @@
 // The signal-waiting thread of a run.
 #include "app/stopsignals.h"
 
-#ifndef _WIN32
+#ifdef ZOOMQT_STOPSIGNALTHREAD
 #include <pthread.h>
 #include <signal.h>
 #endif
@@ -10,7 +10,7 @@
 
 namespace zoomqt {
 
-#ifndef _WIN32
+#ifdef ZOOMQT_STOPSIGNALTHREAD
 
 namespace {
 

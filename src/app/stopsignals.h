@@ -8,13 +8,19 @@
 // ends the program by the same signal with its default action. No signal
 // handler runs and nothing global changes but the signal mask.
 //
-// On Windows the signals are left as they are: an interrupted run leaves
-// its temporary files, and the earlier files untouched.
+// On Windows, and in WebAssembly (which has neither process signals nor,
+// in a build without them, threads), the signals are left as they are: an
+// interrupted run leaves its temporary files, and the earlier files
+// untouched.
 #pragma once
 
 #include <thread>
 
 #include "files/outputfile.h"
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define ZOOMQT_STOPSIGNALTHREAD 1
+#endif
 
 namespace zoomqt {
 
@@ -37,7 +43,7 @@ class stopsignals {
   stopsignals& operator=(const stopsignals&) = delete;
 
  private:
-#ifndef _WIN32
+#ifdef ZOOMQT_STOPSIGNALTHREAD
   std::thread waiter;
 #endif
 };

@@ -21,7 +21,7 @@ struct zoomrun {
   codingstage coding;
   renderform form = renderform::fast;
   // The fast renderer's threads and buffers: its worker threads start when
-  // the run is made, with the thread count OpenMP gives at that moment.
+  // the run is made, with the thread count runthreadcount gives at that moment.
   fastrender fastwork;
 };
 

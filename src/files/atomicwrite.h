@@ -18,9 +18,6 @@
 
 namespace zoomqt {
 
-// The name the viewer's screenshots still catch the file layer's error by.
-using exporterror = outputerror;
-
 // The name standard output goes by wherever one file is written.
 inline constexpr const char* STANDARDOUTPUT = "-";
 

@@ -1,9 +1,11 @@
 // The floating-point control registers: the x87 control word and MXCSR on
-// x86-64 (Linux and Windows alike, through GCC's inline assembly and the SSE
-// intrinsics), the rounding mode of <cfenv> elsewhere.
+// x86-64 and 32-bit x86 (Linux and Windows alike, through GCC's inline
+// assembly and the SSE intrinsics), the rounding mode of <cfenv> elsewhere.
+// On 32-bit x86 the x87 unit computes the model itself, so its precision
+// control is what every operation of the model rounds to.
 #include "render/fpenvironment.h"
 
-#if defined(__x86_64__)
+#if defined(ZOOMQT_X87_CONTROL)
 #include <xmmintrin.h>
 #else
 #include <cfenv>
@@ -11,7 +13,7 @@
 
 namespace zoomqt {
 
-#if defined(__x86_64__)
+#if defined(ZOOMQT_X87_CONTROL)
 
 namespace {
 // x87 control word: every exception masked (bits 0-5), precision control 11

@@ -14,11 +14,18 @@
 
 #include <cstdint>
 
+// x86 with SSE2, where doubles are computed in SSE2 and the extended format
+// in the x87 unit: every x86-64, and the 32-bit x86 builds (-msse2
+// -mfpmath=sse). Both control registers are set there.
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#define ZOOMQT_X87_CONTROL 1
+#endif
+
 namespace zoomqt {
 
 // One thread's floating-point control state, as far as the model depends on it.
 struct fpcontrol {
-#if defined(__x86_64__)
+#if defined(ZOOMQT_X87_CONTROL)
   std::uint16_t x87 = 0;    // x87 control word
   std::uint32_t mxcsr = 0;  // SSE control and status register
 #else

@@ -6,7 +6,7 @@
 
 namespace zoomqt {
 
-using softextendedinternal::uint128;
+using wide::uint128;
 
 namespace {
 
@@ -127,20 +127,20 @@ softextended operator/(softextended a, softextended b) {
     return a.what == kind::zero ? softextended::quietnan() : softextended::infinity(sign);
   }
   if (a.what == kind::zero) return softextended::fromparts(sign, 0, 0);
-  // Long division in two 64-bit steps: 128 quotient bits, then whatever
-  // remains as a sticky bit. q = sig_a * 2^128 / sig_b lies in (2^127, 2^129).
-  const uint128 divisor = b.sig;
-  const uint128 high = (uint128(a.sig) << 64) / divisor;  // < 2^65
-  const uint128 remainder = (uint128(a.sig) << 64) % divisor;
-  const uint128 low = (remainder << 64) / divisor;  // < 2^64
-  const uint128 rest = (remainder << 64) % divisor;
-  // high takes up to 65 bits: keep its top bit if it has one, as sticky.
-  const bool wide = (high >> 64) != 0;
-  uint128 m = wide ? (high << 63) | (low >> 1) | (low & 1) : (high << 64) | low;
-  if (rest != 0) m |= 1;
-  // value = q * 2^(e_a - e_b - 128), q = m (or 2m when wide).
+  // Long division by 64-bit digits: q = sig_a * 2^128 / sig_b lies in
+  // (2^127, 2^129), its top bit set when sig_a >= sig_b; then two digits,
+  // and whatever remains as a sticky bit.
+  const bool topbit = a.sig >= b.sig;
+  const wide::digitquotient first = wide::divide(topbit ? a.sig - b.sig : a.sig, 0, b.sig);
+  const wide::digitquotient second = wide::divide(first.remainder, 0, b.sig);
+  // Keep 128 bits: with the top bit, the lowest digit bit joins the sticky one.
+  uint128 m = topbit ? (uint128(1) << 127) | (uint128(first.quotient) << 63) | (second.quotient >> 1) |
+                           (second.quotient & 1)
+                     : (uint128(first.quotient) << 64) | second.quotient;
+  if (second.remainder != 0) m |= 1;
+  // value = q * 2^(e_a - e_b - 128), q = m (or 2m with the top bit).
   return softextended::fromexactanywhere(sign, static_cast<std::uint64_t>(m >> 64), static_cast<std::uint64_t>(m),
-                                         std::int64_t(a.exp) - b.exp - 1 + (wide ? 1 : 0));
+                                         std::int64_t(a.exp) - b.exp - 1 + (topbit ? 1 : 0));
 }
 
 double softextendedinternal::todoublewide(softextended w) {

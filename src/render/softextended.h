@@ -1,12 +1,15 @@
 // The x87 extended format in portable integer arithmetic, for processors
-// whose `long double` is some other format (ARM64: binary128 or double).
+// whose `long double` is some other format (ARM64, s390x and WebAssembly:
+// binary128; 32-bit ARM: double).
 //
 // A value is a sign, a 64-bit significand with its leading bit explicit and
 // a binary exponent: significand * 2^(exponent - 63), so a finite non-zero
 // value lies in [2^exponent, 2^(exponent + 1)). Every operation forms the
 // exact result (a 128-bit product, an aligned 128-bit sum with a sticky bit,
 // a 128-bit quotient with a sticky bit) and rounds it once, to nearest with
-// ties to even, as the x87 unit does at 64-bit precision.
+// ties to even, as the x87 unit does at 64-bit precision. The 128-bit
+// integers are the compiler's own where it has them, else pairs of 64-bit
+// halves (render/uint128.h): the same bits either way.
 //
 // Range: the whole range of the x87 format. Results of magnitude 2^16384 or
 // more overflow to infinity; results below 2^-16382 become the format's
@@ -20,7 +23,8 @@
 #include <bit>
 #include <compare>
 #include <cstdint>
-#include <utility>
+
+#include "render/uint128.h"
 
 namespace zoomqt {
 
@@ -88,7 +92,6 @@ double todouble(softextended w);
 // that they are compiled into it; the rare cases are out of line.
 
 namespace softextendedinternal {
-__extension__ typedef unsigned __int128 uint128;
 // Stores that leave the range of normal doubles, and values not finite.
 double todoublewide(softextended w);
 }  // namespace softextendedinternal
@@ -131,12 +134,12 @@ inline softextended softextended::fromexact(bool negative, std::uint64_t high, s
 }
 
 inline softextended operator*(softextended a, softextended b) {
-  using softextendedinternal::uint128;
+  using wide::uint128;
   if (a.what != softextended::kind::finite || b.what != softextended::kind::finite) {
     return softextended::productofspecials(a, b);
   }
   // sig_a * sig_b lies in [2^126, 2^128): value = product * 2^(e_a + e_b - 126).
-  const uint128 product = uint128(a.sig) * b.sig;
+  const uint128 product = wide::product(a.sig, b.sig);
   auto high = static_cast<std::uint64_t>(product >> 64);
   auto low = static_cast<std::uint64_t>(product);
   std::int64_t e = std::int64_t(a.exp) + b.exp + 1;
@@ -149,7 +152,7 @@ inline softextended operator*(softextended a, softextended b) {
 }
 
 inline softextended operator+(softextended a, softextended b) {
-  using softextendedinternal::uint128;
+  using wide::uint128;
   if (a.what != softextended::kind::finite || b.what != softextended::kind::finite) {
     return softextended::sumofspecials(a, b);
   }
@@ -167,8 +170,9 @@ inline softextended operator+(softextended a, softextended b) {
   if (distance >= 127) {
     mb = 1;
   } else {  // also right for distance 0, without a branch on it
-    const uint128 lost = mb & ((uint128(1) << distance) - 1);
-    mb = (mb >> distance) | static_cast<uint128>(lost != 0);
+    const int places = static_cast<int>(distance);
+    const uint128 lost = mb & ((uint128(1) << places) - 1);
+    mb = (mb >> places) | static_cast<uint128>(lost != 0);
   }
   uint128 m = a.sign == b.sign ? ma + mb : ma - mb;
   if (m == 0) return softextended();  // x - x is +0
@@ -188,10 +192,10 @@ inline std::partial_ordering operator<=>(softextended a, softextended b) {
   const int sb = b.what == kind::zero ? 0 : (b.sign ? -1 : 1);
   if (sa != sb || sa == 0) return sa <=> sb;
   // Same sign, both non-zero: compare magnitudes, infinity the largest.
-  const auto magnitude = [](softextended x) {
-    return std::pair{x.what == kind::infinite ? 1 : 0, std::pair{x.exp, x.sig}};
-  };
-  const std::strong_ordering bymagnitude = magnitude(a) <=> magnitude(b);
+  const bool ainfinite = a.what == kind::infinite, binfinite = b.what == kind::infinite;
+  const std::strong_ordering bymagnitude = ainfinite != binfinite ? ainfinite <=> binfinite
+                                           : a.exp != b.exp       ? a.exp <=> b.exp
+                                                                  : a.sig <=> b.sig;
   return sa < 0 ? (0 <=> bymagnitude) : std::partial_ordering(bymagnitude);
 }
 

@@ -6,8 +6,6 @@
 // join.
 #include "render/threadpool.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -20,8 +18,6 @@
 #include "render/fpenvironment.h"
 
 namespace zoomqt {
-
-int runthreadcount() { return omp_get_max_threads(); }
 
 threadpool::threadpool(int threads) {
   for (int k = 1; k < threads; ++k) slots_.push_back(std::make_unique<wakeslot>());

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "render/threadcount.h"  // runthreadcount, the size of a run's crew
+
 namespace zoomqt {
 
 class threadpool {
@@ -102,9 +104,5 @@ class threadpool {
   std::vector<std::unique_ptr<wakeslot>> slots_;
   std::vector<std::thread> workers_;
 };
-
-// The thread count a run uses: OpenMP's (all cores unless OMP_NUM_THREADS
-// or omp_set_num_threads says otherwise).
-int runthreadcount();
 
 }  // namespace zoomqt

@@ -86,7 +86,7 @@ bool writeframeanimations(const screenreader& reader, const std::string& gif, co
     if (!settings.video.empty())
       writefileatomically(settings.video, encodevideo(frames, settings.scale, *videoformatfor(settings.video),
                                                       VIDEOFRAMESPERSECOND));
-  } catch (const exporterror& e) {
+  } catch (const outputerror& e) {
     *why = e.what();
     return false;
   }
