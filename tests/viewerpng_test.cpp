@@ -1,6 +1,11 @@
 // zoomqt-view's --png as a process: a place it cannot write, screen files it
 // cannot use, a screen file that appears later, and its set-up's refusals.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -112,6 +117,40 @@ TEST_F(ViewerPng, OutputPlacesAreCheckedBeforeAnyRun) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/ZOOMQT.007")) << "no run was started";
   EXPECT_FALSE(std::filesystem::exists(dir + "/out/ZOOMQT.007")) << "no run was started";
+}
+
+// In a read-only directory the viewer says so before any run. The
+// directory is a tmpfs mounted read-only in a mount namespace of the
+// viewer's process alone: the host's mount table never sees it, and nothing
+// is left behind however the test ends.
+TEST_F(ViewerPng, AReadOnlyDirectoryIsSaidBeforeAnyRun) {
+  const std::string readonly = dir + "/readonly", said = dir + "/said";
+  std::filesystem::create_directory(readonly);
+  const std::vector<std::vector<std::string>> cases = {{}, {"--png", "a.png"}, {"--frames", dir + "/f"}};
+  for (const auto& args : cases) {
+    std::vector<char*> argv{const_cast<char*>(ZOOMQT_VIEW_PROGRAM)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {  // nothing but system calls until the program runs
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("zoomqt-test", readonly.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0 || chdir(readonly.c_str()) != 0)
+        _exit(200);
+      const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(out, 2);
+      execv(ZOOMQT_VIEW_PROGRAM, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 200) GTEST_SKIP() << "skipped: no mount namespace of its own (needs root or CAP_SYS_ADMIN)";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testkit::readtext(said), "zoomqt-view: cannot write the run's files in " + readonly +
+                                           ": Read-only file system (-C DIR runs zoomqt in DIR)\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(readonly)) << "the mount was the viewer's alone";
 }
 
 #if ZOOMQT_VIEW_WINDOW
