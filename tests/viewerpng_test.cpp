@@ -48,7 +48,11 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
     std::string says;
   } cases[] = {
       {{"--screen", dir + "/foreign", "--png", dir + "/x.png"}, "not a zoomqt screen file"},
+#if ZOOMQT_VIEW_WINDOW
       {{"--screen", dir + "/foreign"}, "not a zoomqt screen file"},  // refused before any window
+#else
+      {{"--screen", dir + "/foreign"}, "built without SDL2, so there is no window"},
+#endif
       {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "there is no directory " + dir + "/no/such/dir"},
       {{"--screen", cut, "--png", dir + "/x.png"}, "cut short"},
       {{"--screen", cut, "--frames", dir + "/x"}, "cut short"},
