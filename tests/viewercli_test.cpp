@@ -23,13 +23,16 @@ struct acceptedcase {
   const char* gif = nullptr;
   int scale = 1;
   framerange range{1, FRAMECOUNT};
+  const char* directory = nullptr;
+  int start = 0;  // --start, 0 for none
+  double replaypace = DEFAULTPACE;
 };
 
 TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
   const acceptedcase cases[] = {
       {{}, nullptr, nullptr, nullptr, DEFAULTPACE, false},
-      {{"--pace", "5"}, nullptr, nullptr, nullptr, 5, false},
-      {{"--pace=2.5"}, nullptr, nullptr, nullptr, 2.5, false},
+      {{"--pace", "5"}, nullptr, nullptr, nullptr, 5, false, nullptr, 1, {1, FRAMECOUNT}, nullptr, 0, 5},
+      {{"--pace=2.5"}, nullptr, nullptr, nullptr, 2.5, false, nullptr, 1, {1, FRAMECOUNT}, nullptr, 0, 2.5},
       {{"--pace", "0"}, nullptr, nullptr, nullptr, 0, false},
       {{"--keep"}, nullptr, nullptr, nullptr, DEFAULTPACE, true},
       {{"--screen", "s.bin"}, "s.bin", nullptr, nullptr, DEFAULTPACE, false},
@@ -45,6 +48,16 @@ TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
       {{"--frames", "out", "--scale", "2", "--range=44"}, nullptr, nullptr, "out", 0, false, nullptr, 2, {44, 44}},
       {{"--png", "a.png", "--scale=4"}, nullptr, "a.png", nullptr, 0, false, nullptr, 4},
       {{"--frames", "out", "--range", "1-44", "--keep"}, nullptr, nullptr, "out", 0, true},
+      {{"-C", "runs"}, nullptr, nullptr, nullptr, DEFAULTPACE, false, nullptr, 1, {1, FRAMECOUNT}, "runs"},
+      {{"--directory=runs", "--png", "a.png"}, nullptr, "a.png", nullptr, 0, false, nullptr, 1, {1, FRAMECOUNT}, "runs"},
+      {{"-C", "d", "--screen", "s.bin"}, "s.bin", nullptr, nullptr, DEFAULTPACE, false, nullptr, 1, {1, FRAMECOUNT}, "d"},
+      {{"--start", "6"}, nullptr, nullptr, nullptr, DEFAULTPACE, false, nullptr, 1, {1, FRAMECOUNT}, nullptr, 6},
+      {{"--start=44", "--pace", "8"}, nullptr, nullptr, nullptr, 8, false, nullptr, 1, {1, FRAMECOUNT}, nullptr, 44, 8},
+      {{"--start", "1", "--screen", "s.bin"}, "s.bin", nullptr, nullptr, DEFAULTPACE, false, nullptr, 1, {1, FRAMECOUNT},
+       nullptr, 1},
+      // A replay after a run at full speed goes at the default pace.
+      {{"--pace", "0"}, nullptr, nullptr, nullptr, 0, false, nullptr, 1, {1, FRAMECOUNT}, nullptr, 0, DEFAULTPACE},
+      {{"--pace", "120"}, nullptr, nullptr, nullptr, 120, false, nullptr, 1, {1, FRAMECOUNT}, nullptr, 0, 120},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -64,6 +77,10 @@ TEST(ViewerCommandLine, AcceptsEachUseWithBothSpellingsOfAValue) {
     EXPECT_EQ(o.exports.scale, c.scale);
     EXPECT_EQ(o.exports.frames(SCREENNUMBERS), c.range);
     EXPECT_EQ(o.exports.video, "");
+    EXPECT_EQ(o.directory.value_or("-"), c.directory ? c.directory : "-");
+    EXPECT_EQ(o.start.value_or(0), c.start);
+    EXPECT_EQ(o.choices().start, c.start ? std::optional<int>(c.start - 1) : std::nullopt);
+    EXPECT_EQ(o.choices().replaypace, c.replaypace);
   }
 }
 
@@ -130,6 +147,16 @@ TEST(ViewerCommandLine, RefusesInOneLinePointingToHelp) {
       {{"--video", "a.avi"}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "'a.avi' ends neither .mp4 nor .mkv" : NOVIDEO) + " (see zoomqt-view --help)\n"},
       {{"--video", ""}, std::string("zoomqt-view: --video: ") + (videoavailable() ? "an empty name; . is the current directory" : NOVIDEO) + " (see zoomqt-view --help)\n"},
       {{"--gif", "-", "--png", "-"}, "zoomqt-view: --png - and --gif - would share standard output (see zoomqt-view --help)\n"},
+      {{"-C"}, "zoomqt-view: --directory: 1 required DIR missing (see zoomqt-view --help)\n"},
+      {{"--directory="}, "zoomqt-view: --directory: 1 required DIR missing (see zoomqt-view --help)\n"},
+      {{"-C", ""}, "zoomqt-view: an option was given an empty name (see zoomqt-view --help)\n"},
+      {{"--start", "0"}, "zoomqt-view: --start: '0' is not a frame number from 1 to 44 (see zoomqt-view --help)\n"},
+      {{"--start=45"}, "zoomqt-view: --start: '45' is not a frame number from 1 to 44 (see zoomqt-view --help)\n"},
+      {{"--start", "3-7"}, "zoomqt-view: --start: '3-7' is not a frame number from 1 to 44 (see zoomqt-view --help)\n"},
+      {{"--start", "six"}, "zoomqt-view: --start: 'six' is not a frame number from 1 to 44 (see zoomqt-view --help)\n"},
+      {{"--start", "6", "--frames", "d"},
+       "zoomqt-view: --start opens the window at a frame; --png, --frames, --gif and --video have no window (see "
+       "zoomqt-view --help)\n"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -148,8 +175,10 @@ TEST(ViewerCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* part : {"--pace", "--screen", "--png", "--frames", "--gif", "--video", "--scale", "--range",
-                           "frame-end screens 1..44", "--keep", "--version", "Space", "Left"})
+  for (const char* part : {"-C,--directory DIR", "--pace", "--screen", "--png", "--frames", "--gif", "--video",
+                           "--scale", "--range", "--start N", "frame-end screens 1..44", "--keep", "--version",
+                           "Space", "Left", "replays", "digits then Enter", ", and .", "L lays the legend",
+                           "Esc leaves it"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
   const viewercommand version = parseviewercommand({"--version"});

@@ -15,6 +15,7 @@
 #include "app/zoomsequence.h"
 #include "display/rgb8.h"
 #include "app/frameends.h"
+#include "testkit/builtprograms.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/pngread.h"
 #include "testkit/runprogram.h"
@@ -73,10 +74,15 @@ TEST(ViewerFrames, TheRunsFrameEndScreensAsItsObserverSawThem) {
   const testkit::tempdir scratch;
   const std::string dir = scratch.str();
   {
-    SCOPED_TRACE("--frames of a run the viewer starts");
-    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--frames", dir + "/run"}, dir);
+    SCOPED_TRACE("--frames of a run the viewer starts in the directory of -C");
+    std::filesystem::create_directory(dir + "/elsewhere");
+    std::filesystem::create_directory(dir + "/here");
+    const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"-C", "../here", "--frames", "run"}, dir + "/elsewhere");
     EXPECT_EQ(testkit::waitprogram(p), 0) << testkit::readtext(p.output);
-    expectframes(dir + "/run", seen);
+    expectframes(dir + "/here/run", seen);
+    EXPECT_TRUE(testkit::haverecordedsums(dir + "/here", testkit::referencesums)) << "the run's files, in DIR";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/elsewhere"), {}), 1)
+        << "only the test's output file where the viewer was started";
   }
   {
     SCOPED_TRACE("--frames of a screen file");

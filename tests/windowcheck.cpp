@@ -2,6 +2,11 @@
 // of the window shows exactly the colours of an exported screen PNG (such
 // as one of --frames), pixel for pixel at the window's scale.
 //
+// zoomqt_windowcheck --corner CAPTURE.png SCREEN.png: the same, except in
+// the band of the screen's bottom rows where the window shows its status in
+// full screen, which must show something else: the status is laid over the
+// screen there and nowhere else.
+//
 // zoomqt_windowcheck CAPTURE.png SCREENFILE: checks a capture of
 // zoomqt-view's window (an RGB PNG of the window alone) against what the
 // window must show once a run has ended: the palette bar's colours on their
@@ -113,7 +118,10 @@ int check(const char* capturepath, const char* screenpath) {
   return failures == 0 ? 0 : 1;
 }
 
-int checkframe(const char* capturepath, const char* pngpath) {
+// The screen's bottom rows, where the status line goes (below every pane).
+constexpr int CORNERTOP = SCREENHEIGHT - 14;
+
+int checkframe(const char* capturepath, const char* pngpath, bool corner = false) {
   capture c, want;
   if (!readcapture(capturepath, c) || !readcapture(pngpath, want)) {
     std::printf("cannot read %s or %s\n", capturepath, pngpath);
@@ -125,16 +133,26 @@ int checkframe(const char* capturepath, const char* pngpath) {
     return 1;
   }
   const int left = (c.width - SCREENWIDTH * f) / 2, top = (c.height - SCREENHEIGHT * f) / 2;
-  long differences = 0;
+  long differences = 0, incorner = 0;
   for (int y = 0; y < SCREENHEIGHT * f; ++y)
     for (int x = 0; x < SCREENWIDTH * f; ++x) {
       const std::uint8_t* got = c.at(left + x, top + y);
       const std::uint8_t* expected = want.at(x / f, y / f);
       if (got[0] == expected[0] && got[1] == expected[1] && got[2] == expected[2]) continue;
+      if (corner && y / f >= CORNERTOP) {
+        ++incorner;
+        continue;
+      }
       if (++differences <= 5)
         std::printf("  window (%d, %d) shows %d,%d,%d instead of %d,%d,%d\n", left + x, top + y, got[0], got[1],
                     got[2], expected[0], expected[1], expected[2]);
     }
+  if (corner) {
+    std::printf(incorner > 0 ? "the status is laid over the bottom rows (%ld pixels)\n"
+                             : "no status in the bottom rows (%ld pixels differ)\n",
+                incorner);
+    if (incorner == 0) return 1;
+  }
   std::printf(differences == 0 ? "window shows %s\n" : "window differs from %s\n", pngpath);
   return differences == 0 ? 0 : 1;
 }
@@ -144,8 +162,11 @@ int checkframe(const char* capturepath, const char* pngpath) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--frame") return zoomqt::checkframe(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--corner") return zoomqt::checkframe(argv[2], argv[3], true);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: zoomqt_windowcheck CAPTURE.png SCREENFILE | --frame CAPTURE.png SCREEN.png\n");
+    std::fprintf(stderr,
+                 "usage: zoomqt_windowcheck CAPTURE.png SCREENFILE | --frame CAPTURE.png SCREEN.png | --corner "
+                 "CAPTURE.png SCREEN.png\n");
     return 2;
   }
   return zoomqt::check(argv[1], argv[2]);

@@ -7,12 +7,18 @@
 //
 // This file is the command line and the choice of mode; the window's state
 // machine is view/watcher.h, the exports without a window view/windowless.h.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/toolexit.h"
 #include "view/interrupts.h"
+#include "view/outputplaces.h"
 #include "view/viewercli.h"
 #include "view/viewersays.h"
 #include "view/windowless.h"
@@ -26,11 +32,17 @@ namespace {
 constexpr const char* TOOL = "zoomqt-view";
 
 int dispatch(const vieweroptions& o, interrupts& signals) {
+  // Where it works, and whether its outputs can go where they are to go,
+  // before any run or wait.
+  if (o.directory && chdir(o.directory->c_str()) != 0)
+    return fail("-C " + *o.directory + ": " + std::strerror(errno));
+  std::error_code ignored;
+  if (const auto why = outputplaceproblem(o, std::filesystem::current_path(ignored).string())) return fail(*why);
   if (o.windowless()) return exportwithoutwindow(o, signals);
 #if ZOOMQT_VIEW_WINDOW
   return watchinwindow(o, signals);
 #else
-  return fail("built without SDL2, so there is no window; use --png OUT or --frames DIR (see --help)");
+  return fail("built without SDL2, so there is no window; use --png, --frames, --gif or --video");
 #endif
 }
 

@@ -4,14 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string_view>
 #include <vector>
 
 #include "view/argbpalette.h"
 #include "view/downscale.h"
 #include "view/placement.h"
-#include "view/screenpng.h"
+#include "view/legend.h"
 
 namespace zoomqt {
 
@@ -57,19 +55,31 @@ class sdlwindow final : public screenwindow {
     return true;
   }
 
-  bool show(const screensnapshot* screen, const std::string& title, bool live,
-            std::vector<viewerkey>& keys) override {
-    if (title != shown) {
-      SDL_SetWindowTitle(window, title.c_str());
-      shown = title;
+  bool show(const windowview& view, std::vector<keypress>& keys) override {
+    if (view.title != shown) {
+      SDL_SetWindowTitle(window, view.title.c_str());
+      shown = view.title;
     }
+    setfullscreen(view.fullscreen);
     SDL_Event event;
-    if (!live && SDL_WaitEventTimeout(&event, 250) && !handle(event, screen, keys)) return false;
+    if (!view.live && SDL_WaitEventTimeout(&event, 250) && !handle(event, keys)) return false;
     while (SDL_PollEvent(&event))
-      if (!handle(event, screen, keys)) return false;
+      if (!handle(event, keys)) return false;
 
+    // What is laid over the screen changes only with a key or a moment.
+    if (view.corner != cornertext) {
+      cornertext = view.corner;
+      cornerlayer = cornertext.empty() ? screenlayer{} : textlayer(CORNERX, CORNERY, cornertext);
+      exposed = true;
+    }
+    if (view.legend != legendshown) {
+      legendshown = view.legend;
+      if (legendshown && legend.empty()) legend = legendlayer();
+      exposed = true;
+    }
     // Drawing costs the processor the writer runs on: only a picture that
     // changed, or a window that needs it, is drawn again.
+    const screensnapshot* screen = view.screen;
     const bool changed = screen && (screen->pixels != lastpixels || !samepalette(screen->palette));
     if (!changed && !exposed) {
       SDL_Delay(frameticks);
@@ -114,11 +124,21 @@ class sdlwindow final : public screenwindow {
     SDL_UnlockTexture(into);
   }
 
+  // The screen's colours, with what is laid over it: the screen itself is
+  // never changed.
   void colour(const screensnapshot& screen) {
     std::uint32_t colours[256];
     argbpalette(screen, colours);
     argb.resize(screen.pixels.size());
     for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = colours[screen.pixels[i]];
+    if (!legendshown && cornerlayer.empty()) return;
+    const std::uint8_t bright = brightest(screen.palette);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+      std::uint8_t index = screen.pixels[i];
+      if (legendshown) index = underlayer(index, legend[i], bright);
+      if (!cornerlayer.empty()) index = underlayer(index, cornerlayer[i], bright);
+      argb[i] = colours[index];
+    }
   }
 
   void draw(const screensnapshot& screen) {
@@ -141,9 +161,10 @@ class sdlwindow final : public screenwindow {
     upload(small, reduced.data(), w, h);
   }
 
-  void togglefullscreen() {
+  void setfullscreen(bool wanted) {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full == wanted) return;
+    SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     exposed = true;
   }
 
@@ -155,38 +176,43 @@ class sdlwindow final : public screenwindow {
     return true;
   }
 
-  bool handle(const SDL_Event& event, const screensnapshot* screen, std::vector<viewerkey>& keys) {
+  // Every key goes to the caller; stepping repeats while the key is held,
+  // the rest acts once a press.
+  bool handle(const SDL_Event& event, std::vector<keypress>& keys) {
     if (event.type == SDL_QUIT) return false;
     if (event.type == SDL_WINDOWEVENT) exposed = true;  // shown, exposed, resized: draw again
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
     if (event.type != SDL_KEYDOWN) return true;
     const SDL_Keycode key = event.key.keysym.sym;
-    // Stepping repeats while the key is held; the rest acts once a press.
+    int digit = -1;  // the keypad's 0 comes after its 9
+    if (key >= SDLK_0 && key <= SDLK_9) digit = key - SDLK_0;
+    else if (key >= SDLK_KP_1 && key <= SDLK_KP_9) digit = key - SDLK_KP_1 + 1;
+    else if (key == SDLK_KP_0) digit = 0;
+    if (digit >= 0) {
+      if (!event.key.repeat) keys.push_back({viewerkey::digit, digit});
+      return true;
+    }
     struct binding {
       SDL_Keycode key;
       viewerkey what;
       bool repeats;
     } constexpr bindings[] = {
-        {SDLK_SPACE, viewerkey::pause, false},   {SDLK_RETURN, viewerkey::fullspeed, false},
-        {SDLK_KP_ENTER, viewerkey::fullspeed, false}, {SDLK_LEFT, viewerkey::previous, true},
-        {SDLK_RIGHT, viewerkey::next, true},     {SDLK_HOME, viewerkey::first, false},
-        {SDLK_END, viewerkey::last, false},
+        {SDLK_SPACE, viewerkey::space, false},   {SDLK_RETURN, viewerkey::enter, false},
+        {SDLK_KP_ENTER, viewerkey::enter, false}, {SDLK_LEFT, viewerkey::previous, true},
+        {SDLK_COMMA, viewerkey::previous, true}, {SDLK_RIGHT, viewerkey::next, true},
+        {SDLK_PERIOD, viewerkey::next, true},    {SDLK_HOME, viewerkey::first, false},
+        {SDLK_END, viewerkey::last, false},      {SDLK_f, viewerkey::fullscreen, false},
+        {SDLK_ESCAPE, viewerkey::escape, false}, {SDLK_q, viewerkey::quit, false},
+        {SDLK_s, viewerkey::screenshot, false},  {SDLK_l, viewerkey::legend, false},
     };
     for (const binding& b : bindings)
-      if (b.key == key && (b.repeats || !event.key.repeat)) keys.push_back(b.what);
-    if (event.key.repeat) return true;
-    if (key == SDLK_ESCAPE || key == SDLK_q) return false;
-    if (key == SDLK_f) togglefullscreen();
-    if (key == SDLK_s && screen) {
-      std::string written, why;
-      if (writenewscreenpng(*screen, ".", "zoomqt-screen", &written, &why))
-        std::printf("zoomqt-view: saved %s\n", written.c_str());
-      else
-        std::fprintf(stderr, "zoomqt-view: cannot save a screenshot: %s\n", why.c_str());
-      std::fflush(stdout);
-    }
+      if (b.key == key && (b.repeats || !event.key.repeat)) keys.push_back({b.what, 0});
     return true;
   }
+
+  // Where the status line goes: the screen's bottom left corner, below the
+  // panes, where the system never draws.
+  static constexpr std::int16_t CORNERX = 4, CORNERY = SCREENHEIGHT - 12;
 
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -200,23 +226,55 @@ class sdlwindow final : public screenwindow {
   std::array<rgb, 256> lastpalette{};
   Uint32 frameticks = 16;
   std::string shown;
+  bool legendshown = false;
+  screenlayer legend;  // made when first shown
+  std::string cornertext;
+  screenlayer cornerlayer;  // empty while no status is shown
 };
+
+}  // namespace
+
+namespace {
+
+std::string variable(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value ? value : "";
+}
 
 }  // namespace
 
 std::unique_ptr<screenwindow> screenwindow::open(std::string* why) {
   // The viewer takes its signals itself (it removes its screen file first).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *why = SDL_GetError();
-    return nullptr;
+  // SDL tries its drivers in turn, and a driver tried without a display to
+  // go to may complain on standard error first (Wayland's of
+  // XDG_RUNTIME_DIR): only the drivers whose display the environment names
+  // are tried, in SDL's order, unless SDL_VIDEODRIVER chooses.
+  std::string tried = variable("SDL_VIDEODRIVER");
+  if (!tried.empty()) {
+    tried = "SDL_VIDEODRIVER=" + tried;
+  } else {
+    const std::string x = variable("DISPLAY"), wayland = variable("WAYLAND_DISPLAY");
+    const bool waylandreachable = !wayland.empty() && (wayland[0] == '/' || !variable("XDG_RUNTIME_DIR").empty());
+    std::string drivers;
+    if (!x.empty()) {
+      drivers = "x11";
+      tried = "DISPLAY=" + x;
+    }
+    if (waylandreachable) {
+      drivers += drivers.empty() ? "wayland" : ",wayland";
+      tried += (tried.empty() ? "WAYLAND_DISPLAY=" : " or WAYLAND_DISPLAY=") + wayland;
+    }
+    if (drivers.empty()) {
+      *why = wayland.empty() ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
+                             : "no display: DISPLAY is not set, and WAYLAND_DISPLAY=" + wayland +
+                                   " needs XDG_RUNTIME_DIR, which is not set";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  // With no real display SDL falls back to drawing nowhere; that is only
-  // wanted when asked for by name.
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-    SDL_Quit();
-    *why = "no window system found";
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *why = "cannot open the display " + tried + " (" + SDL_GetError() + ")";
     return nullptr;
   }
   auto window = std::make_unique<sdlwindow>();

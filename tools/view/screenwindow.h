@@ -1,8 +1,10 @@
 // The live window (SDL2): the screen scaled by the largest whole factor that
 // fits, or averaged down when even factor 1 does not fit, aspect kept,
-// centred on black; refreshed at the display's rate. Esc, Q or closing the
-// window ends it; S saves what it shows as a screenshot PNG; F toggles full
-// screen; the keys that step and pace are handed to the caller.
+// centred on black; refreshed at the display's rate. Over the screen, never
+// into it, it can lay the legend's numbered labels and a line of status in
+// the screen's bottom left corner, both in the screen's own 8 x 8 font. It
+// hands every key to its caller, which decides what the key does; closing
+// the window through the window system ends it.
 #pragma once
 
 #include <memory>
@@ -14,20 +16,28 @@
 
 namespace zoomqt {
 
+// One refresh's worth of what the window shows.
+struct windowview {
+  const screensnapshot* screen = nullptr;  // black while none
+  std::string title;
+  // With live false nothing is expected to change, and the window sleeps
+  // until an event or a moment has passed.
+  bool live = false;
+  bool fullscreen = false;
+  bool legend = false;  // the legend's labels over the screen
+  std::string corner;   // the status line in the corner; none when empty
+};
+
 class screenwindow {
  public:
-  // Opens a window sized for the display; nullptr with *why when there is
-  // no display to open it on.
+  // Opens a window sized for the display; nullptr with *why, one line
+  // naming the display tried, when there is none to open it on.
   static std::unique_ptr<screenwindow> open(std::string* why);
   virtual ~screenwindow() = default;
 
-  // Shows one refresh of the screen (black while screen is null) under the
-  // given title and handles the user's keys. With live false nothing is
-  // expected to change and the window sleeps until an event or a moment has
-  // passed. Appends the stepping and pacing keys pressed to keys. Answers
-  // false once the user has asked to close the window.
-  virtual bool show(const screensnapshot* screen, const std::string& title, bool live,
-                    std::vector<viewerkey>& keys) = 0;
+  // Shows one refresh and collects the keys pressed, appending them to
+  // keys. Answers false once the window system has closed the window.
+  virtual bool show(const windowview& view, std::vector<keypress>& keys) = 0;
 };
 
 }  // namespace zoomqt

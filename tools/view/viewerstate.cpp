@@ -1,4 +1,4 @@
-// Stepping, pacing keys and the title.
+// Stepping, pacing, replay and the other keys, and the title.
 #include "view/viewerstate.h"
 
 #include <algorithm>
@@ -10,6 +10,11 @@ namespace zoomqt {
 namespace {
 
 bool drawing(const runview& run) { return run.phase == runphase::drawing; }
+
+// After the run: the frame-end screens there are can be replayed.
+bool replayable(const runview& run) {
+  return (run.phase == runphase::ended || run.phase == runphase::writergone) && run.finished > 0;
+}
 
 // The frame the live screen shows, 0..43: the one being drawn, or after the
 // run the last one finished.
@@ -34,6 +39,13 @@ std::string phasetext(const runview& run) {
 
 }  // namespace
 
+viewerstate::viewerstate(viewerchoices c) : choices(c), pendingstart(c.start) {}
+
+void viewerstate::chosen() {
+  pendingstart.reset();
+  if (playback) playback->paused = true;
+}
+
 void viewerstate::step(viewerkey key, const runview& run) {
   switch (key) {
     case viewerkey::previous: {
@@ -53,34 +65,117 @@ void viewerstate::step(viewerkey key, const runview& run) {
       if (run.phase == runphase::ended && run.finished > 0) frame = run.finished - 1;
       else frame.reset();
       break;
-    case viewerkey::pause:
-    case viewerkey::fullspeed: break;
+    default: break;
   }
 }
 
-std::optional<std::uint32_t> viewerstate::requestfor(viewerkey key, const runview& run) {
-  if (!drawing(run)) return std::nullopt;
-  if (key == viewerkey::fullspeed) {
-    fullspeed = true;
-    return PACEFULLSPEED;
+void viewerstate::gototyped(const runview& run) {
+  const int k = std::stoi(typed) - 1;
+  typed.clear();
+  if (k < 0 || k >= FRAMECOUNT) return;
+  if (k < run.finished) frame = k;
+  else if (k == liveframe(run) && run.phase != runphase::ended) frame.reset();  // the frame being drawn
+}
+
+void viewerstate::startorpausereplay(const runview& run, viewerclock::time_point now) {
+  if (playback && !playback->paused) {
+    playback->paused = true;
+    return;
   }
-  if (key == viewerkey::pause) return run.request == PACEPAUSE ? (fullspeed ? PACEFULLSPEED : PACERUN) : PACEPAUSE;
+  // From the frame shown, or from the first when the last is shown.
+  pendingstart.reset();
+  if (!frame || *frame >= run.finished - 1) frame = 0;
+  playback = replay{false, now};
+}
+
+std::optional<std::uint32_t> viewerstate::press(keypress key, const runview& run, viewerclock::time_point now) {
+  lastkey = now;
+  switch (key.key) {
+    case viewerkey::previous:
+    case viewerkey::next:
+    case viewerkey::first:
+    case viewerkey::last:
+      chosen();
+      step(key.key, run);
+      return std::nullopt;
+    case viewerkey::digit:
+      typed += static_cast<char>('0' + key.digit);
+      // A frame number has two digits: the last two typed count.
+      if (typed.size() > 2) typed.erase(0, typed.size() - 2);
+      return std::nullopt;
+    case viewerkey::enter:
+      if (!typed.empty()) {
+        chosen();
+        gototyped(run);
+        return std::nullopt;
+      }
+      if (!drawing(run)) return std::nullopt;
+      fullspeed = true;
+      return PACEFULLSPEED;
+    case viewerkey::space:
+      if (replayable(run)) startorpausereplay(run, now);
+      if (!drawing(run)) return std::nullopt;
+      return run.request == PACEPAUSE ? (fullspeed ? PACEFULLSPEED : PACERUN) : PACEPAUSE;
+    case viewerkey::fullscreen: full = !full; return std::nullopt;
+    case viewerkey::legend: labels = !labels; return std::nullopt;
+    case viewerkey::escape:
+      if (!typed.empty()) typed.clear();
+      else if (full) full = false;
+      else quit = true;
+      return std::nullopt;
+    case viewerkey::quit: quit = true; return std::nullopt;
+    case viewerkey::screenshot: return std::nullopt;
+  }
   return std::nullopt;
+}
+
+void viewerstate::follow(const runview& run, viewerclock::time_point now) {
+  if (pendingstart && *pendingstart < run.finished) {
+    frame = *pendingstart;
+    pendingstart.reset();
+  }
+  if (!playback) return;
+  if (!replayable(run) || !frame) {
+    playback.reset();  // a writer took the file up again
+    return;
+  }
+  if (playback->paused) return;
+  const auto interval = std::chrono::duration_cast<viewerclock::duration>(
+      std::chrono::duration<double>(choices.replaypace / FRAMECOUNT));
+  while (now - playback->lastmove >= interval) {
+    playback->lastmove += interval;
+    if (*frame + 1 < run.finished) ++*frame;
+    if (*frame + 1 >= run.finished) {
+      playback.reset();  // the last frame reached: the replay is over
+      return;
+    }
+  }
 }
 
 int viewerstate::shownnumber(const runview& run) const { return frame.value_or(liveframe(run)) + 1; }
 
-std::string viewerstate::title(const runview& run) const {
-  std::string t = "zoomqt-view: ";
+std::string viewerstate::status(const runview& run) const {
+  std::string s;
   if (run.phase == runphase::waiting) {
-    t += "no frame of 44 yet, waiting for " + run.file.value_or("the screen file");
-    return t;
+    s = "no frame of 44 yet, waiting for " + run.file.value_or("the screen file");
+  } else {
+    s = "frame " + std::to_string(shownnumber(run)) + " of " + std::to_string(FRAMECOUNT);
+    if (frame) s += " at its end";
+    s += ", " + (playback ? std::string(playback->paused ? "replay paused" : "replaying") : phasetext(run));
   }
-  t += "frame " + std::to_string(shownnumber(run)) + " of " + std::to_string(FRAMECOUNT);
-  if (frame) t += " at its end";
-  t += ", " + phasetext(run);
-  if (run.file) t += " (" + *run.file + ")";
-  return t;
+  if (!typed.empty()) s += ", go to " + typed;
+  return s;
+}
+
+std::string viewerstate::title(const runview& run) const {
+  std::string t = status(run);
+  if (run.file && run.phase != runphase::waiting) t += " (" + *run.file + ")";
+  return t + " - zoomqt-view";
+}
+
+std::string viewerstate::corner(const runview& run, viewerclock::time_point now) const {
+  if (!full || !lastkey || now - *lastkey >= CORNERTIME) return "";
+  return status(run);
 }
 
 }  // namespace zoomqt

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pacerequests.h"
+#include "view/screenpng.h"
 #include "view/viewersays.h"
 #include "view/watchedrun.h"
 
@@ -17,18 +18,28 @@ constexpr auto COPYCHECK = std::chrono::seconds(1);
 
 }  // namespace
 
-watcher::watcher(screenwindow& w, writerwatch& wr, watchsetup s) : window(w), writer(wr), setup(std::move(s)) {
+watcher::watcher(screenwindow& w, writerwatch& wr, watchsetup s)
+    : window(w), writer(wr), setup(std::move(s)), state(setup.choices) {
   if (!setup.ownrun) view.file = setup.path;
 }
 
 bool watcher::turn() {
   refresh();
-  for (const viewerkey k : keys) press(k);
+  const auto now = setup.now();
+  for (const keypress k : keys) press(k, now);
   keys.clear();
-  const screensnapshot* shown = picture();
+  if (state.closing()) return false;
+  state.follow(view, now);
+  windowview shown;
+  shown.screen = picture();
+  shown.title = state.title(view);
+  shown.corner = state.corner(view, now);
   const bool moving =
       view.phase == runphase::drawing || view.phase == runphase::starting || view.phase == runphase::waiting;
-  return window.show(shown, state.title(view), moving, keys);
+  shown.live = moving || state.replaying() || !shown.corner.empty();
+  shown.fullscreen = state.fullscreen();
+  shown.legend = state.legend();
+  return window.show(shown, keys);
 }
 
 void watcher::refresh() {
@@ -82,9 +93,9 @@ void watcher::refresh() {
   else view.phase = runphase::writergone;
 }
 
-void watcher::press(viewerkey key) {
-  state.step(key, view);
-  const auto request = state.requestfor(key, view);
+void watcher::press(keypress key, viewerclock::time_point now) {
+  if (key.key == viewerkey::screenshot) screenshot(picture());
+  const auto request = state.press(key, view, now);
   if (!request || !reader.isopen() || !setup.paced) return;
   std::string why;
   if (!reader.sendrequest(*request, &why)) {
@@ -101,6 +112,16 @@ const screensnapshot* watcher::picture() {
   if (cachedframe != *k && view.phase != runphase::cutshort && reader.framesnapshot(*k, framecache))
     cachedframe = *k;
   return cachedframe == *k ? &framecache : (havelive ? &livesnapshot : nullptr);
+}
+
+// What the window shows, without anything laid over it, under a new name.
+void watcher::screenshot(const screensnapshot* shown) {
+  if (!shown) return;
+  std::string written, why;
+  if (writenewscreenpng(*shown, setup.screenshots, "zoomqt-screen", &written, &why))
+    sayline(setup.out, "saved " + written);
+  else
+    sayline(setup.err, "cannot save a screenshot: " + why);
 }
 
 void watcher::leave() {

@@ -19,14 +19,14 @@
 
 namespace zoomqt {
 
-using viewerclock = std::chrono::steady_clock;
-
 struct watchsetup {
   std::string path;     // the screen file
   bool ownrun = false;  // written by the viewer's own run, whose end writerwatch tells
   // Whether the writer takes requests at all: a run of the viewer's own at
   // full speed does not, and is not offered a pause.
   bool paced = true;
+  viewerchoices choices{};  // --start and the replay's pace
+  std::string screenshots = ".";  // where S saves what is shown
   std::FILE* out = stdout;  // what the viewer tells
   std::FILE* err = stderr;  // its problems
   std::function<viewerclock::time_point()> now = [] { return viewerclock::now(); };
@@ -37,7 +37,8 @@ class watcher {
   watcher(screenwindow& window, writerwatch& writer, watchsetup setup);
 
   // One refresh: reads the file, presses the keys the window gave last
-  // time, shows. Answers false once the window asks to close.
+  // time, lets time move the replay on, shows. Answers false once a key or
+  // the window system has closed the window.
   bool turn();
 
   // The viewer stops watching a file of someone else's: a pause it asked
@@ -50,7 +51,8 @@ class watcher {
 
  private:
   void refresh();
-  void press(viewerkey key);
+  void press(keypress key, viewerclock::time_point now);
+  void screenshot(const screensnapshot* shown);
   const screensnapshot* picture();
 
   screenwindow& window;
@@ -59,7 +61,7 @@ class watcher {
   screenreader reader;
   viewerstate state;
   runview view;
-  std::vector<viewerkey> keys;
+  std::vector<keypress> keys;
   screensnapshot livesnapshot;
   bool havelive = false;
   screensnapshot framecache;

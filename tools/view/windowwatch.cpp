@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<screenwindow> openwindow(std::string* why) {
   std::string reason;
   auto window = screenwindow::open(&reason);
-  if (!window) *why = "no display available (" + reason + "); use --png OUT or --frames DIR without a window";
+  if (!window) *why = reason + "; without a window use --png, --frames, --gif or --video";
   return window;
 }
 
@@ -32,7 +32,8 @@ int watchuntilclosed(watcher& w, interrupts& signals) {
   }
 }
 
-int watchfile(const std::string& path, interrupts& signals) {
+int watchfile(const vieweroptions& o, interrupts& signals) {
+  const std::string& path = *o.screen;
   std::string why;
   // A file that is there but no screen file is refused at once; one still
   // to come is waited for in the window.
@@ -42,7 +43,7 @@ int watchfile(const std::string& path, interrupts& signals) {
   if (!window) return fail(why);
   yieldtowriter();
   processwatch writer;
-  watcher w(*window, writer, {.path = path});
+  watcher w(*window, writer, {.path = path, .choices = o.choices()});
   const int signal = watchuntilclosed(w, signals);
   w.leave();
   if (signal != 0) return interruptedstatus(signal);
@@ -58,7 +59,8 @@ int watchrun(const vieweroptions& o, interrupts& signals) {
   yieldtowriter();
   if (o.keep) run.keepscreen();
   processwatch writer(&run);
-  watcher w(*window, writer, {.path = run.screenpath(), .ownrun = true, .paced = o.runpace() > 0});
+  watcher w(*window, writer,
+            {.path = run.screenpath(), .ownrun = true, .paced = o.runpace() > 0, .choices = o.choices()});
   const int signal = watchuntilclosed(w, signals);
   window.reset();
   if (signal != 0) {
@@ -84,7 +86,7 @@ int watchrun(const vieweroptions& o, interrupts& signals) {
 }  // namespace
 
 int watchinwindow(const vieweroptions& o, interrupts& signals) {
-  return o.screen ? watchfile(*o.screen, signals) : watchrun(o, signals);
+  return o.screen ? watchfile(o, signals) : watchrun(o, signals);
 }
 
 }  // namespace zoomqt
