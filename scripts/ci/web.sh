@@ -33,7 +33,7 @@ echo "== playwright-core from tests/web/package-lock.json"
 work=build/web-check
 rm -rf "$work"
 mkdir -p "$work"
-cp tests/web/package.json tests/web/package-lock.json tests/web/pagecheck.mjs "$work/"
+cp tests/web/package.json tests/web/package-lock.json tests/web/*.mjs "$work/"
 (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
 
 echo "== chromium $(chromium --version 2> /dev/null | head -n 1), node $(node --version)"

@@ -1,11 +1,12 @@
 // The page in a real browser: Debian's chromium, headless, driven by
 // playwright-core, against the page's folder served by scripts/serve-web.
 //
-//   node pagecheck.mjs --page DIR --bin DIR --sums FILE --work DIR [--pace SECONDS]
+//   node pagecheck.mjs --page DIR --bin DIR --sums FILE --work DIR --serve SCRIPT [--pace SECONDS]
 //
 // DIR of --page is the built page (build/wasm/web), --bin the native
 // programs (zoomqt-view and zoomqt-legend of a Release build), --sums the
-// recorded sums (tests/data/reference.sha256), --work a scratch folder.
+// recorded sums (tests/data/reference.sha256), --work a scratch folder,
+// --serve scripts/serve-web; --pace the paced runs' pace (default 20).
 // Checks, each a line "ok: ..." or the first "FAIL: ..." and status 1:
 //   1. cross-origin isolated, at ?pace=0: threads, and the run ends; the
 //      three files downloaded equal the recorded sums, and the final
@@ -18,17 +19,15 @@
 //      resumes, End goes back to the live screen;
 //   3. without cross-origin isolation: one thread, said on the page; it
 //      draws, Space pauses it there too, and Left and Right step.
-import {chromium} from 'playwright-core';
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
+
+import {browser, checkfailed, fail, openpage, runseconds, serve, statusof, waitstatus} from './pagebrowser.mjs';
 
 const WIDTH = 1024;
 const HEIGHT = 768;
-const here = path.dirname(new URL(import.meta.url).pathname);
 
 function readoptions(args) {
   const o = {pace: '20'};
@@ -40,18 +39,18 @@ function readoptions(args) {
     }
     o[name] = args[i + 1];
   }
-  for (const needed of ['page', 'bin', 'sums', 'work']) {
+  for (const needed of ['page', 'bin', 'sums', 'work', 'serve']) {
     if (!o[needed]) {
       console.error(`pagecheck: --${needed} is needed`);
       process.exit(2);
     }
   }
-  o.serve = o.serve || path.resolve(here, '../../scripts/serve-web');
   return o;
 }
 
 const options = readoptions(process.argv.slice(2));
 const started = Date.now();
+const trouble = [];  // the pages' own errors and fetches from elsewhere
 
 function seconds() {
   return ((Date.now() - started) / 1000).toFixed(1);
@@ -59,12 +58,6 @@ function seconds() {
 
 function ok(text) {
   console.log(`ok: ${text} (${seconds()} s)`);
-}
-
-class checkfailed extends Error {}
-
-function fail(text) {
-  throw new checkfailed(text);
 }
 
 function sha256(file) {
@@ -133,77 +126,6 @@ function nativereferences() {
   };
 }
 
-// scripts/serve-web on a free port; answers its address and how to stop it.
-function serve(extra) {
-  const child = spawn('python3', [options.serve, '--port', '0', '--quiet', ...extra, options.page],
-                      {stdio: ['ignore', 'pipe', 'inherit']});
-  return new Promise((resolve, reject) => {
-    const lines = readline.createInterface({input: child.stdout});
-    lines.once('line', (line) => {
-      const m = /^(http:\/\/127\.0\.0\.1:\d+\/) /.exec(line);
-      if (m) resolve({url: m[1], stop: () => child.kill('SIGTERM')});
-      else reject(new checkfailed(`serve-web said: ${line}`));
-    });
-    child.once('exit', (code) => reject(new checkfailed(`serve-web ended with status ${code}`)));
-  });
-}
-
-function chromiumpath() {
-  try {
-    return execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-  } catch {
-    fail('no chromium on PATH (Debian\'s chromium: scripts/setup-machine test installs it)');
-  }
-}
-
-async function browser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zoomqt-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumpath(),
-    headless: true,
-    acceptDownloads: true,
-    viewport: {width: 1280, height: 1200},
-    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      fs.rmSync(profile, {recursive: true, force: true});
-    },
-  };
-}
-
-// A page that fails the check on any error of its own or anything it
-// fetches from outside its folder.
-async function openpage(context, url) {
-  const page = await context.newPage();
-  const origin = new URL(url).origin;
-  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
-  page.on('request', (r) => {
-    if (!r.url().startsWith(origin) && !r.url().startsWith('blob:') && !r.url().startsWith('data:')) {
-      console.log(`FAIL: the page fetched ${r.url()}`);
-      process.exitCode = 1;
-    }
-  });
-  await page.goto(url);
-  return page;
-}
-
-const statusof = (page) => page.locator('#status').textContent();
-
-async function waitstatus(page, test, what, seconds) {
-  const until = Date.now() + seconds * 1000;
-  let text = '';
-  while (Date.now() < until) {
-    text = await statusof(page);
-    if (test(text)) return text;
-    await page.waitForTimeout(100);
-  }
-  fail(`${what}: the status still says "${text}" after ${seconds} s`);
-}
-
 // The frame number the status shows: "frame 12 of 44, ..." gives 12.
 function framein(text) {
   const m = /^frame (\d+) of 44/.exec(text);
@@ -241,14 +163,13 @@ async function key(page, name, expect, what) {
 
 // 1. Cross-origin isolated, full speed: the files and the final screen.
 async function fullspeed(context, url, references) {
-  const page = await openpage(context, `${url}?pace=0`);
+  const page = await openpage(context, `${url}?pace=0`, trouble);
   if (!(await page.evaluate(() => self.crossOriginIsolated))) fail('the page served by serve-web is not cross-origin isolated');
   const mode = await page.locator('#mode').textContent();
   if (!/^Runs on \d+ threads? \(the page is cross-origin isolated\)/.test(mode)) fail(`the page says: ${mode}`);
   const ended = await waitstatus(page, (t) => t.includes('ended'), 'a run at full speed', 1800);
   if (ended !== 'frame 44 of 44, ended with status 0') fail(`the run ended: "${ended}"`);
-  const took = /The run took ([\d.]+) s/.exec(await page.locator('#mode').textContent());
-  ok(`?pace=0 cross-origin isolated: ${mode.split(' (')[0].toLowerCase()}, ${ended}, the run took ${took ? took[1] : '?'} s`);
+  ok(`?pace=0 cross-origin isolated: ${mode.split(' (')[0].toLowerCase()}, ${ended}, the run took ${await runseconds(page)} s`);
   const dir = path.join(options.work, 'downloads');
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
@@ -268,7 +189,7 @@ async function fullspeed(context, url, references) {
 
 // 2. Isolated and paced: pause, step, legend, screenshot.
 async function paced(context, url, references) {
-  const page = await openpage(context, `${url}?pace=${options.pace}`);
+  const page = await openpage(context, `${url}?pace=${options.pace}`, trouble);
   const dir = path.join(options.work, 'paced');
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
@@ -310,7 +231,7 @@ async function paced(context, url, references) {
 
 // 3. Without cross-origin isolation: one thread, said, and still paused and stepped.
 async function onethread(context, url, references) {
-  const page = await openpage(context, `${url}?pace=${options.pace}`);
+  const page = await openpage(context, `${url}?pace=${options.pace}`, trouble);
   if (await page.evaluate(() => self.crossOriginIsolated)) fail('served with --no-isolation, the page is cross-origin isolated');
   const mode = await page.locator('#mode').textContent();
   if (!mode.startsWith('Runs on one thread: this page is not cross-origin isolated')) fail(`the page says: ${mode}`);
@@ -335,13 +256,14 @@ async function onethread(context, url, references) {
 async function main() {
   fs.mkdirSync(options.work, {recursive: true});
   const references = nativereferences();
-  const isolated = await serve([]);
-  const plain = await serve(['--no-isolation']);
+  const isolated = await serve(options.serve, options.page, []);
+  const plain = await serve(options.serve, options.page, ['--no-isolation']);
   const b = await browser();
   try {
     await fullspeed(b.context, isolated.url, references);
     await paced(b.context, isolated.url, references);
     await onethread(b.context, plain.url, references);
+    if (trouble.length > 0) fail(trouble.join('; '));
   } finally {
     await b.close();
     isolated.stop();
