@@ -25,9 +25,10 @@
   const mode = $('mode');
 
   // ?pace= is read as zoomqt reads ZOOMQT_PACE: a decimal number of
-  // seconds, 0 or more. Anything else is said, and the default taken.
+  // seconds, 0 or more, empty as not given. Anything else is said, and the
+  // default taken.
   function readpace(text, said) {
-    if (text === null) return DEFAULTPACE;
+    if (text === null || text === '') return DEFAULTPACE;
     const seconds = Number(text);
     if (/^-?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(text) && Number.isFinite(seconds) && seconds >= 0) {
       return seconds;
@@ -53,6 +54,7 @@
   const askedthreads = readcount('threads', params.get('threads'), 1, cores, said);
   const isolated = self.crossOriginIsolated === true;
   const threads = isolated ? askedthreads || cores : 1;
+  if (!isolated && askedthreads !== null) said.push(`threads=${askedthreads}: this page cannot have threads`);
 
   // What the run does, as the player needs to know it.
   const run = {
