@@ -260,11 +260,11 @@
     if (event.ctrlKey || event.metaKey || event.altKey || event.defaultPrevented) return;
     if ($('legend').open) return;
     const target = event.target;
-    // The frame field takes its own typing; a control its own Space and Enter.
+    // The frame field takes its own typing; a button its own Space and
+    // Enter, a link its own Enter.
     if (target instanceof HTMLInputElement) return;
-    const control = target instanceof HTMLButtonElement || target instanceof HTMLAnchorElement ||
-                    target instanceof HTMLElement && target.tagName === 'SUMMARY';
-    if (control && (event.key === ' ' || event.key === 'Enter')) return;
+    if (target instanceof HTMLButtonElement && (event.key === ' ' || event.key === 'Enter')) return;
+    if (target instanceof HTMLAnchorElement && event.key === 'Enter') return;
     if (event.key >= '0' && event.key <= '9' && event.key.length === 1) {
       event.preventDefault();
       press('digit', Number(event.key));

@@ -11,12 +11,15 @@
 //   1. cross-origin isolated, at ?pace=0: threads, and the run ends; the
 //      three files downloaded equal the recorded sums, and the final
 //      screen's PNG and the canvas equal the native zoomqt-view --png
-//      pixel for pixel (both decoded by ImageMagick);
+//      pixel for pixel (both decoded by ImageMagick); Space then replays
+//      the frame-end screens, and pauses the replay;
 //   2. isolated and paced: Space pauses (the screen holds), Home, Right, a
 //      typed frame number and the Next button step, each canvas equal to the
 //      matching zoomqt-view --frames PNG; L lays the legend over it as
-//      zoomqt-legend draws it, S saves what is shown without it; Space
-//      resumes, End goes back to the live screen;
+//      zoomqt-legend draws it, S saves what is shown without it; F makes
+//      the page full screen with its status, Esc drops a typed number
+//      first and then leaves it; Space resumes, End goes back to the live
+//      screen;
 //   3. without cross-origin isolation: one thread, said on the page; it
 //      draws, Space pauses it there too, and Left and Right step.
 import {execFileSync} from 'node:child_process';
@@ -184,6 +187,14 @@ async function fullspeed(context, url, references) {
   samepicture(png, references.final, 'the final screen\'s PNG downloaded');
   samepicture(await canvaspng(page, path.join(dir, 'canvas-final.png')), references.final, 'the canvas at the end');
   ok('the final screen\'s PNG and the canvas equal zoomqt-view --png pixel for pixel');
+  // After a run at full speed Space replays from the first frame at the
+  // default pace (30 s for 44), and pauses the replay.
+  await key(page, 'Space', (t) => t === 'frame 1 of 44 at its end, replaying', 'Space after the run');
+  await waitstatus(page, (t) => framein(t) >= 2 && t.endsWith('at its end, replaying'), 'the replay moving on', 10);
+  const held = await key(page, 'Space', (t) => t.endsWith('replay paused'), 'Space in the replay');
+  samepicture(await canvaspng(page, path.join(dir, 'replay.png')), references.frame(framein(held)),
+              'the canvas of the paused replay');
+  ok(`Space after the run replays the frame-end screens and pauses the replay: "${held}"`);
   await page.close();
 }
 
@@ -222,6 +233,20 @@ async function paced(context, url, references) {
   if (!/^zoomqt-screen-\d{3}\.png$/.test(path.basename(shotfile))) fail(`S saved ${path.basename(shotfile)}`);
   samepicture(shotfile, references.frame(2), `S at frame 2 with the labels shown (${path.basename(shotfile)})`);
   ok('L lays the legend as zoomqt-legend draws it; S saves frame 2 without it');
+  const fullscreen = () => page.evaluate(() => {
+    const f = document.fullscreenElement;
+    return f === null ? 'none' : f.contains(document.getElementById('status')) ? 'with its status' : 'without its status';
+  });
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  if ((await fullscreen()) !== 'with its status') fail(`F gave a full screen ${await fullscreen()}`);
+  await key(page, '5', (t) => t.endsWith(', go to 5'), '5 in full screen');
+  await key(page, 'Escape', (t) => !t.includes('go to'), 'Esc with a number typed');
+  if ((await fullscreen()) === 'none') fail('Esc with a number typed left full screen');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  if ((await page.locator('#full').getAttribute('aria-pressed')) !== 'false') fail('the full screen button stayed pressed');
+  ok('F: full screen with the status in it; Esc drops a typed number first, then leaves full screen');
   const resumed = await key(page, 'Space', (t) => t.endsWith(', drawing'), 'Space again');
   await key(page, 'End', (t) => !t.includes('at its end'), 'End');
   await waitstatus(page, (t) => framein(t) > framein(paused) || t.includes('ended'), 'the run after it resumed', 600);
