@@ -20,26 +20,38 @@
 namespace zoomqt {
 namespace {
 
-// Every file is /dev/null, and every step on the names succeeds.
+// Every file is /dev/null, written in place as a device is: no temporary
+// file, no commit, and every other call on the names succeeds.
 class nullfiles final : public filesystem {
  public:
-  bool examine(const std::string& name, outputtarget& target) override {
-    target = {outputtarget::kind::absent, name, 0};
+  bool examine(const std::string&, outputtarget& target) override {
+    target = {};
+    target.what = outputtarget::kind::inplace;
+    target.path = "/dev/null";
     return true;
   }
-  std::FILE* create(const outputtarget&, std::string* temporary) override {
-    *temporary = "/dev/null";
-    return std::fopen("/dev/null", "wb");
-  }
+  bool resolve(const std::string& name, std::string* path) override { return *path = name, true; }
+  std::FILE* create(const std::string&) override { return std::fopen("/dev/null", "wb"); }
+  bool setmode(std::FILE*, unsigned) override { return true; }
+  bool setowner(std::FILE*, unsigned, unsigned) override { return true; }
+  unsigned effectiveuser() override { return NOOWNERS; }
+  bool ownerof(const std::string&, unsigned* owner) override { return *owner = NOOWNERS, true; }
   std::FILE* open(const std::string&) override { return std::fopen("/dev/null", "wb"); }
   bool write(std::FILE* f, const void* data, std::size_t size) override { return std::fwrite(data, 1, size, f) == size; }
   bool flush(std::FILE* f) override { return std::fflush(f) == 0; }
   bool close(std::FILE* f) override { return std::fclose(f) == 0; }
+  bool read(const std::string&, std::vector<unsigned char>& bytes) override { return bytes.clear(), true; }
   bool rename(const std::string&, const std::string&) override { return true; }
-  bool keep(const std::string&, std::string* kept) override { return kept->clear(), true; }
+  bool link(const std::string&, const std::string&) override { return true; }
   bool placenew(const std::string&, const std::string&) override { return true; }
   bool remove(const std::string&) override { return true; }
   bool syncdirectory(const std::string&) override { return true; }
+  bool list(const std::string&, std::vector<std::string>& names) override { return names.clear(), true; }
+  lockstate lock(const std::string&, filetoken*) override { return lockstate::unsupported; }
+  void unlock(filetoken) override {}
+  filetoken claim(std::FILE*) override { return NOTOKEN; }
+  void unclaim(filetoken) override {}
+  claimstate claimed(const std::string&) override { return claimstate::unknown; }
 };
 
 // The real run's screens before each pass, with the counts of that moment.

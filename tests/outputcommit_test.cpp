@@ -75,6 +75,8 @@ std::string stepname(call c) {
     case call::keep: return "keep";
     case call::rename: return "rename";
     case call::syncdirectory: return "syncdirectory";
+    case call::remove: return "remove";
+    case call::read: return "read";
   }
   return "?";
 }

@@ -56,6 +56,12 @@ bool isoutputfile(const std::string& screenfile) {
   return false;
 }
 
+// Says once that the run waits for another program's commit in dir.
+void saywaiting(const char* program, const std::string& dir) {
+  std::fprintf(stderr, "%s: waiting for another program's commit in %s\n", program,
+               dir == "." ? "the current directory" : dir.c_str());
+}
+
 }  // namespace
 
 bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program,
@@ -85,11 +91,19 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   runsettings settings;
   zoomrun run;
   const stopsignals interrupted(run.coding.pending);
+  run.coding.pending.waiting = [program](const std::string& dir) { saywaiting(program, dir); };
   run.form = form;
   std::string why;
   pacerequests* requests = nullptr;
   if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program, &requests)) {
     std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+    return 255;
+  }
+  // What a crash left here is put right before this run starts its files
+  // (the recovery's locks go with it at once).
+  if (const recovery r = recoverrun(*run.coding.files, ".", repairer::anyone, &run.coding.pending);
+      !r.problem.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, r.problemfile.c_str(), r.problem.c_str());
     return 255;
   }
   // A pacer, when there is one, is the run's watcher and passes each point

@@ -12,7 +12,9 @@
 //
 // Each file is written to a temporary file beside its name (outputfile.h);
 // until point Z completes, the names show the files of the run before, or
-// none. A failure at any point removes the temporary files.
+// none. A failure at any point removes the temporary files. At point Z the
+// three are put in place together under the commit of outputcommit.h, its
+// journal ZOOMQT.journal beside them while it lasts.
 //
 // ZOOMQT.006  36,864 bytes, column by column: offset 192x + y holds pixel
 //             (x, y) of frame 0 XOR ((x + y) mod 256).
@@ -23,10 +25,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coding/bitwriter.h"
 #include "coding/residual.h"
 #include "display/graphics.h"
+#include "files/outputcommit.h"
 #include "files/outputfile.h"
 
 namespace zoomqt {
@@ -34,6 +38,8 @@ namespace zoomqt {
 inline constexpr const char* STREAMFILE = "ZOOMQT.005";
 inline constexpr const char* KEYFRAMEFILE = "ZOOMQT.006";
 inline constexpr const char* SIZEFILE = "ZOOMQT.007";
+// Beside them only while their commit lasts, or after a crash cut it short.
+inline constexpr const char* JOURNALFILE = "ZOOMQT.journal";
 
 struct codingstage {
   filesystem* files = &stdiofilesystem();
@@ -54,6 +60,11 @@ void codingpointAfast(codingstage& c, const graphics& g);
 void codingpointBfast(codingstage& c, graphics& g);
 void codingpointC(codingstage& c);
 void codingpointZ(codingstage& c);
+
+// The recovery of the three files' commit in directory dir (outputcommit.h):
+// a commit a crash cut short is undone, and what killed runs left is
+// removed, as who may.
+recovery recoverrun(filesystem& files, const std::string& dir, repairer who, pendingoutputs* pending = nullptr);
 
 // The key frame's byte for pixel value p at (x, y).
 inline constexpr std::uint8_t keyframebyte(std::uint8_t p, int x, int y) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/outputcommit.h"
 #include "files/outputfile.h"
 
 namespace zoomqt {
@@ -18,18 +19,28 @@ void writestandardoutput(const std::vector<std::uint8_t>& bytes) {
     throw exporterror(std::string("standard output: ") + (errno != 0 ? std::strerror(errno) : "write error"));
 }
 
-}  // namespace
-
-void writefileatomically(const std::string& path, const std::vector<std::uint8_t>& bytes, filesystem& fs) {
+void writeone(const std::string& path, const std::vector<std::uint8_t>& bytes, pendingoutputs* pending,
+              filesystem& fs) {
   if (path == STANDARDOUTPUT) return writestandardoutput(bytes);
   try {
     outputfile file;
-    file.open(fs, path.c_str());
+    file.open(fs, path.c_str(), pending);
     file.write(bytes.data(), bytes.size());
     file.close();
   } catch (const outputerror& e) {
     throw exporterror(e.what());
   }
+}
+
+}  // namespace
+
+void writefileatomically(const std::string& path, const std::vector<std::uint8_t>& bytes, filesystem& fs) {
+  writeone(path, bytes, nullptr, fs);
+}
+
+void writefileatomically(const std::string& path, const std::vector<std::uint8_t>& bytes, pendingoutputs* pending,
+                         filesystem& fs) {
+  writeone(path, bytes, pending, fs);
 }
 
 std::string writeunderfreshname(const std::string& prefix, const std::string& suffix,

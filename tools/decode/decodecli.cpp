@@ -17,6 +17,8 @@
 #include "export/pngexport.h"
 #include "export/videoexport.h"
 #include "files/atomicwrite.h"
+#include "files/filesystem.h"
+#include "files/outputcommit.h"
 #include "runcompare.h"
 #include "runstats.h"
 
@@ -161,18 +163,30 @@ struct runinput {
   runfiles files() const { return {stream, keyframe, sizes}; }
 };
 
-runinput readrun(const std::filesystem::path& dir) {
+// The run's files are read under their directory's commit lock, after a
+// commit a crash cut short is undone (files/outputcommit.h): the earlier
+// set or the new one, never a mix. Where this program may not undo it (not
+// the owner), it reads the earlier set where the commit left it, and says
+// so on err.
+runinput readrun(const std::string& dir, std::FILE* err) {
+  const recovery r = recoverrun(stdiofilesystem(), dir, repairer::owner);
+  if (r.cutshort && !r.repaired)
+    std::fprintf(err, "zoomqt-decode: %s: a commit of the run's files there was cut short and is not undone (%s: %s); %s\n",
+                 dir.c_str(), r.problemfile.c_str(), r.problem.c_str(),
+                 r.located ? "reading the earlier files where it kept them" : "reading the files as they are");
   runinput in;
-  in.problem = readinput(dir / STREAMFILE, STREAMFILE, in.stream);
-  if (!in.problem) in.problem = readinput(dir / KEYFRAMEFILE, KEYFRAMEFILE, in.keyframe);
-  if (!in.problem) in.problem = readinput(dir / SIZEFILE, SIZEFILE, in.sizes);
+  const std::filesystem::path nowhere;  // a file the earlier set did not have
+  const auto at = [&](std::size_t i) { return r.earlier[i].empty() ? nowhere : std::filesystem::path(r.earlier[i]); };
+  in.problem = readinput(at(0), STREAMFILE, in.stream);
+  if (!in.problem) in.problem = readinput(at(1), KEYFRAMEFILE, in.keyframe);
+  if (!in.problem) in.problem = readinput(at(2), SIZEFILE, in.sizes);
   return in;
 }
 
 // The run in dir decoded, or its problem said on err with the directory
 // before the file's name (two runs are read).
 std::optional<decodedrun> decodeindirectory(const std::string& dir, std::FILE* err) {
-  const runinput input = readrun(dir);
+  const runinput input = readrun(dir, err);
   std::optional<runproblem> problem = input.problem;
   std::optional<decodedrun> run;
   if (!problem) {
@@ -217,7 +231,9 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
   std::fprintf(out, "%s: every entry equals its frame's length modulo 65536: holds\n", SIZEFILE);
 }
 
-void writeexports(const options& o, const decodedrun& run) {
+// Each export written whole; its temporary file known to pending, when
+// given, for as long as it exists.
+void writeexports(const options& o, const decodedrun& run, pendingoutputs* pending) {
   // The frames were drawn in the palette set-up loads.
   const palette8 palette = widenpalette(systempalette());
   const framerange chosen = o.exports.frames(FRAMENUMBERS);
@@ -229,30 +245,31 @@ void writeexports(const options& o, const decodedrun& run) {
     for (int k = chosen.first; k <= chosen.last; ++k) {
       const std::string name = "frame-" + sheetlabel(k) + ".png";
       writefileatomically((std::filesystem::path(o.pngdir) / name).string(),
-                          encodepng(scaledpicture(framepicture(run.frames[k]), scale), palette));
+                          encodepng(scaledpicture(framepicture(run.frames[k]), scale), palette), pending);
     }
   }
   std::vector<colouredpicture> frames;
   if (!o.giffile.empty() || !o.exports.video.empty())
     for (int k = chosen.first; k <= chosen.last; ++k) frames.push_back({framepicture(run.frames[k]), palette});
-  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(frames, scale, o.delay));
+  if (!o.giffile.empty()) writefileatomically(o.giffile, encodegif(frames, scale, o.delay), pending);
   if (!o.exports.video.empty())
     writefileatomically(o.exports.video,
-                        encodevideo(frames, scale, *videoformatfor(o.exports.video), VIDEOFRAMESPERSECOND));
+                        encodevideo(frames, scale, *videoformatfor(o.exports.video), VIDEOFRAMESPERSECOND), pending);
   if (!o.sheetfile.empty()) {
     const std::vector<framepixels> shown(run.frames.begin() + chosen.first, run.frames.begin() + chosen.last + 1);
-    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
+    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette),
+                        pending);
   }
 }
 
 }  // namespace
 
-int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pendingoutputs* pending) {
   options o;
   if (auto done = parse(argc, argv, o, out, err)) return *done;
   if (!o.comparedir.empty()) return comparemain(o.comparedir, o.dir, out, err);
 
-  const runinput input = readrun(o.dir);
+  const runinput input = readrun(o.dir, err);
   if (input.problem) {
     std::fprintf(err, "%s\n", describe(*input.problem).c_str());
     return EXITINVALID;
@@ -268,7 +285,7 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   if (o.stats) std::fputs(statstable(run, files).c_str(), out);
   if (o.json) std::fputs(statsjson(run, files).c_str(), out);
   try {
-    writeexports(o, run);
+    writeexports(o, run, pending);
   } catch (const exporterror& e) {
     std::fprintf(err, "zoomqt-decode: %s\n", e.what());
     return EXITOUTPUT;
