@@ -1,5 +1,6 @@
 #include "testkit/memoryfilesystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -38,23 +39,69 @@ bool memoryfilesystem::failing(std::unique_lock<std::recursive_mutex>& held, con
   const long index = what == failpoint::call::write ? writes[name] - 1 : calls[name + "#" + std::to_string(static_cast<int>(what))]++;
   if (!failure || failure->file != name || failure->what != what || failure->index != index) return false;
   const std::function<void()> first = std::move(failure->first);
+  const bool fails = failure->fails;
   failure.reset();
   if (first) {
     held.unlock();
     first();
     held.lock();
   }
+  if (!fails) return false;
   errno = EIO;
   return true;
 }
 
+void memoryfilesystem::arm(failpoint fail) {
+  const std::lock_guard held(guard);
+  failure = std::move(fail);
+  calls.clear();
+}
+
+std::shared_ptr<memoryfilesystem::node> memoryfilesystem::newnode() {
+  auto file = std::make_shared<node>();
+  file->id = ++nodes;
+  return file;
+}
+
+void memoryfilesystem::renamed(const std::string& unbind, const std::string& bind, int file) {
+  unsynced.push_back({unbind, bind, file});
+}
+
 void memoryfilesystem::changed() {
   if (!recording) return;
-  diskimage now, lasting;
+  diskimage now;
   for (const auto& [name, file] : disk) now[name] = file->bytes;
-  for (const auto& [name, file] : synced) lasting[name] = file->durable;
   killed.push_back(std::move(now));
-  powerlost.push_back(std::move(lasting));
+  powerpoint p;
+  for (const auto& [name, file] : synced) p.synced[name] = file->id;
+  p.since = unsynced;
+  for (const auto& [name, file] : disk) p.durable[file->id] = file->durable;
+  for (const auto& [name, file] : synced) p.durable[file->id] = file->durable;
+  points.push_back(std::move(p));
+}
+
+std::vector<diskimage> memoryfilesystem::powerlost() const {
+  const std::lock_guard held(guard);
+  std::set<diskimage> images;
+  for (const powerpoint& p : points) {
+    const std::size_t n = std::min<std::size_t>(p.since.size(), 16);
+    for (unsigned long subset = 0; subset < (1ul << n); ++subset) {
+      std::map<std::string, int> names = p.synced;
+      for (std::size_t i = 0; i < n; ++i) {
+        if ((subset >> i & 1) == 0) continue;
+        const namechange& c = p.since[p.since.size() - n + i];
+        if (!c.unbind.empty()) names.erase(c.unbind);
+        if (!c.bind.empty()) names[c.bind] = c.file;
+      }
+      diskimage image;
+      for (const auto& [name, id] : names) {
+        const auto bytes = p.durable.find(id);
+        image[name] = bytes == p.durable.end() ? std::vector<unsigned char>{} : bytes->second;
+      }
+      images.insert(std::move(image));
+    }
+  }
+  return {images.begin(), images.end()};
 }
 
 memoryfilesystem::openfile* memoryfilesystem::find(std::FILE* f) {
@@ -106,10 +153,11 @@ std::FILE* memoryfilesystem::create(const std::string& path) {
   }
   if (toolong(path)) return errno = ENAMETOOLONG, nullptr;
   if (disk.count(path) != 0 || directories.count(path) != 0) return errno = EEXIST, nullptr;
-  auto file = std::make_shared<node>();
+  auto file = newnode();
   file->owner = user;
   file->group = directorygroup;
   disk[path] = file;
+  renamed("", path, file->id);
   changed();
   return start(outputnameof(path), file);
 }
@@ -121,7 +169,7 @@ std::FILE* memoryfilesystem::open(const std::string& name) {
     return nullptr;
   }
   auto& file = disk[name];
-  if (!file) file = std::make_shared<node>();
+  if (!file) file = newnode();
   file->bytes.clear();
   return start(name, file);
 }
@@ -210,6 +258,7 @@ bool memoryfilesystem::rename(const std::string& from, const std::string& to) {
   const std::shared_ptr<node> file = it->second;
   disk.erase(it);
   disk[to] = file;
+  renamed(from, to, file->id);
   changed();
   return true;
 }
@@ -223,6 +272,7 @@ bool memoryfilesystem::link(const std::string& from, const std::string& to) {
   if (it == disk.end()) return errno = ENOENT, false;
   if (disk.count(to) != 0) return errno = EEXIST, false;
   disk[to] = it->second;
+  renamed("", to, it->second->id);
   changed();
   return true;
 }
@@ -238,7 +288,10 @@ bool memoryfilesystem::placenew(const std::string& from, const std::string& to) 
 bool memoryfilesystem::remove(const std::string& path) {
   std::unique_lock held(guard);
   if (failing(held, path, failpoint::call::remove)) return false;
-  if (disk.erase(path) == 0) return errno = ENOENT, false;
+  const auto it = disk.find(path);
+  if (it == disk.end()) return errno = ENOENT, false;
+  renamed(path, "", it->second->id);
+  disk.erase(it);
   changed();
   return true;
 }
@@ -247,6 +300,7 @@ bool memoryfilesystem::syncdirectory(const std::string& path) {
   std::unique_lock held(guard);
   if (failing(held, path, failpoint::call::syncdirectory)) return false;
   synced = disk;
+  unsynced.clear();
   changed();
   return true;
 }
@@ -314,7 +368,7 @@ std::vector<unsigned char> memoryfilesystem::contents(const std::string& name) c
 
 void memoryfilesystem::put(const std::string& name, std::vector<unsigned char> bytes, unsigned owner, unsigned mode) {
   const std::lock_guard held(guard);
-  auto file = std::make_shared<node>();
+  auto file = newnode();
   file->bytes = std::move(bytes);
   file->durable = file->bytes;
   file->owner = owner;

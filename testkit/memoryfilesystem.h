@@ -5,11 +5,13 @@
 // One flat directory of names, each naming a file (two names may name the
 // same file: a hard link). A file is there from its creation, holding its
 // bytes from its close on; renames, links and removals act on the names as
-// a disk would. What lasts a power loss is modelled too: a file's bytes as
-// of its last flush, and the names as of the last directory flush.
+// a disk would. What lasts a power loss is modelled too, as a careful
+// program must assume: a file's bytes as of its last flush, the names as
+// of the last directory flush, and any of the changes to names made since
+// (each whole or not at all, independently of the others).
 //
-// A failpoint makes one call fail with EIO, once: the index-th call (from
-// 0) of one kind for one output file: the creation (open), a write, the
+// A failpoint makes one call fail with EIO, once (or only marks the moment
+// of that call): the index-th call (from 0) of one kind for one output file: the creation (open), a write, the
 // flush, the close, keeping the earlier file (keep: a link), the rename, the
 // directory flush, a removal, or a read. A temporary or second name counts
 // as its output file's (ZOOMQT.005.part-... as ZOOMQT.005), the journal as
@@ -39,6 +41,8 @@ struct failpoint {
   // Called just before the call fails, with no lock of the file system
   // held: for a test that lets another run act at that moment.
   std::function<void()> first = {};
+  // false: the call does not fail after first, which only marks the moment.
+  bool fails = true;
 };
 
 // The names and bytes of a disk.
@@ -75,6 +79,9 @@ class memoryfilesystem final : public filesystem {
   void unclaim(filetoken token) override;
   claimstate claimed(const std::string& path) override;
 
+  // A failpoint from now on, in place of any other.
+  void arm(failpoint fail);
+
   // The bytes under a name; empty if there is no such file.
   std::vector<unsigned char> contents(const std::string& name) const;
   // A file put there beforehand, as an earlier run would have left it, on
@@ -100,10 +107,11 @@ class memoryfilesystem final : public filesystem {
   // new file takes.
   unsigned user = 1000, directoryowner = 1000, directorygroup = 1000;
   // After every change from now on: the disk as a killed program leaves it
-  // (every call done stays) and as a power loss does (only what was
-  // flushed).
+  // (every call done stays), and what a power loss may leave.
   bool recording = false;
-  std::vector<diskimage> killed, powerlost;
+  std::vector<diskimage> killed;
+  // Every disk a power loss at any recorded moment may leave, each once.
+  std::vector<diskimage> powerlost() const;
   // Calls that arrived with a stream no open had answered.
   int strayCalls = 0;
   // Tries for a directory lock that found it held by another.
@@ -117,7 +125,23 @@ class memoryfilesystem final : public filesystem {
     std::vector<unsigned char> bytes, durable;
     unsigned mode = 0644, owner = 0, group = 0;
     bool claimed = false;
+    int id = 0;
   };
+  // A change to the names: one unbound and one bound to a file (either
+  // empty when there is none).
+  struct namechange {
+    std::string unbind, bind;
+    int file = 0;
+  };
+  // A moment a power loss may come: the names at the last directory flush,
+  // the changes since, and what of each file lasts.
+  struct powerpoint {
+    std::map<std::string, int> synced;
+    std::vector<namechange> since;
+    std::map<int, std::vector<unsigned char>> durable;
+  };
+  std::shared_ptr<node> newnode();
+  void renamed(const std::string& unbind, const std::string& bind, int file);
   struct openfile {
     std::string name;  // the output file's name
     std::shared_ptr<node> file;
@@ -129,6 +153,9 @@ class memoryfilesystem final : public filesystem {
   // Whether this call fails; runs the failpoint's first with the lock let go.
   bool failing(std::unique_lock<std::recursive_mutex>& held, const std::string& path, failpoint::call what);
   void changed();
+  std::vector<namechange> unsynced;
+  std::vector<powerpoint> points;
+  int nodes = 0;
 
   mutable std::recursive_mutex guard;
   std::optional<failpoint> failure;
