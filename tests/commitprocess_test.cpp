@@ -85,13 +85,17 @@ runset earlierset() {
   return set;
 }
 
+// Eight short runs at once, of one and of two frames (their sets tell them
+// apart), their commits as close together as can be; without the
+// directory's lock about one round in twenty ended in a mix, and some runs
+// in "No such file or directory".
 TEST(CommitProcesses, RunsAtOnceInOneDirectoryLeaveOneRunsWholeSetAndNothingElse) {
-  std::vector<runset> sets;
-  for (int n = 2; n <= 7; ++n) sets.push_back(framesof(n));
+  const std::vector<runset> sets{framesof(1), framesof(2)};
   const testkit::tempdir dir;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 16; ++round) {
     std::vector<testkit::started> runs;
-    for (int n = 2; n <= 7; ++n) runs.push_back(testkit::startprogram(framesprogram, {std::to_string(n)}, dir.str(), quiet()));
+    for (int i = 0; i < 8; ++i)
+      runs.push_back(testkit::startprogram(framesprogram, {std::to_string(1 + i % 2)}, dir.str(), quiet()));
     for (const auto& run : runs) EXPECT_EQ(testkit::waitprogram(run), 0) << "round " << round;
     EXPECT_NE(std::find(sets.begin(), sets.end(), setin(dir.path())), sets.end()) << "round " << round << ": a mix";
     EXPECT_EQ(namesin(dir.path()), outputs) << "round " << round;

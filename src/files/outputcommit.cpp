@@ -350,7 +350,7 @@ commitlocks::commitlocks(filesystem& filesys, std::vector<std::string> dirs, pen
       pending->waiting(paths[busy]);
     }
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds{50});
+    pause = std::min(pause * 2, std::chrono::milliseconds{8});
   }
 }
 
