@@ -290,65 +290,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Two programs -----------------------------------------------------------
 
-// Run A's last rename fails while run B waits for the directory's lock: A
-// puts its earlier files back before B commits, never over B's files.
+// Run B's commit, started on a thread of its own at the moment of one of
+// run A's calls; that moment lasts until B waits for A's lock (or, were
+// there none, has committed in between).
+struct secondcommit {
+  secondcommit(memoryfilesystem& fs, readyset& b, failpoint moment) : fs(fs) {
+    moment.first = [this, &fs, &b] {
+      thread = std::thread([this, &fs, &b] {
+        result = b.commit(fs);
+        done = true;
+      });
+      while (fs.busylocks.load() == 0 && !done) std::this_thread::yield();
+    };
+    fs.arm(std::move(moment));
+  }
+  ~secondcommit() { join(); }
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+  // B waited for A and its set stands whole, with nothing left beside it.
+  void expectafter() {
+    join();
+    EXPECT_GT(fs.busylocks.load(), 0) << "B waited for A";
+    EXPECT_EQ(result, commitresult::committed);
+    for (const std::string& name : outputs) EXPECT_EQ(fs.contents(name), textof("B " + name)) << name;
+    EXPECT_EQ(fs.names(), sorted(outputs));
+  }
+  memoryfilesystem& fs;
+  std::thread thread;
+  commitresult result = commitresult::stopped;
+  std::atomic<bool> done{false};
+};
+
+// A's last rename fails while B waits: A puts its earlier files back (and
+// removes its temporary files) before B commits, never over B's files.
 TEST(CommitLock, ARollbackNeverTouchesAnotherRunsCommit) {
   memoryfilesystem fs;
   for (const std::string& name : outputs) fs.put(name, earlier(name));
   readyset a(fs, "A"), b(fs, "B");
-  std::thread other;
-  commitresult bresult = commitresult::stopped;
-  std::atomic<bool> bdone{false};
-  failpoint lastrename{SIZEFILE, call::rename, 0};
-  lastrename.first = [&] {
-    other = std::thread([&] {
-      bresult = b.commit(fs);
-      bdone = true;
-    });
-    // B waits for A's lock (or, were there none, commits in between).
-    while (fs.busylocks.load() == 0 && !bdone) std::this_thread::yield();
-  };
-  fs.arm(lastrename);
+  secondcommit other(fs, b, failpoint{SIZEFILE, call::rename, 0});
   EXPECT_THROW(a.commit(fs), outputerror);
-  other.join();
-  EXPECT_GT(fs.busylocks.load(), 0) << "B waited for A";
-  EXPECT_EQ(bresult, commitresult::committed);
-  for (const std::string& name : outputs) EXPECT_EQ(fs.contents(name), textof("B " + name)) << name;
-  std::vector<std::string> left = fs.names();
-  EXPECT_EQ(left, sorted(outputs)) << "A's temporary files are gone with its rollback";
+  other.expectafter();
 }
 
-// Run B starts its commit while A is between its renames: B waits, and
-// both commits are whole, one after the other.
+// B starts its commit while A is between its renames: both commits are
+// whole, one after the other.
 TEST(CommitLock, TwoCommitsAtOnceGoOneAfterTheOther) {
   memoryfilesystem fs;
   for (const std::string& name : outputs) fs.put(name, earlier(name));
   readyset a(fs, "A"), b(fs, "B");
-  std::thread other;
-  commitresult bresult = commitresult::stopped;
-  std::atomic<bool> bdone{false};
   failpoint between{KEYFRAMEFILE, call::rename, 0};
   between.fails = false;
-  between.first = [&] {
-    other = std::thread([&] {
-      bresult = b.commit(fs);
-      bdone = true;
-    });
-    while (fs.busylocks.load() == 0 && !bdone) std::this_thread::yield();
-  };
-  fs.arm(between);
-  bool afailed = false;
+  secondcommit other(fs, b, between);
   try {
     EXPECT_EQ(a.commit(fs), commitresult::committed);
   } catch (const outputerror& e) {
-    afailed = true;
     ADD_FAILURE() << "A failed: " << e.what();
   }
-  other.join();
-  EXPECT_FALSE(afailed);
-  EXPECT_EQ(bresult, commitresult::committed);
-  for (const std::string& name : outputs) EXPECT_EQ(fs.contents(name), textof("B " + name)) << name;
-  EXPECT_EQ(fs.names(), sorted(outputs));
+  other.expectafter();
 }
 
 TEST(CommitLock, AWaitIsSaidOnceWhenItLastsAndNotOtherwise) {

@@ -442,14 +442,7 @@ class commitsequence {
     journalmade = true;
     const keptattributes kept = attributesfor(place, fs.effectiveuser());
     if (kept.owner) fs.setowner(f, kept.uid, kept.gid);  // so its owner can finish an undoing
-    errno = 0;
-    const bool written = fs.write(f, text.data(), text.size()) && fs.flush(f);
-    const int error = errno;
-    errno = 0;
-    if (!fs.close(f) || !written) {
-      if (!written) errno = error;
-      fail(journal);
-    }
+    writewhole(f, text.data(), text.size(), journal);
     syncall();
   }
 
@@ -520,13 +513,18 @@ class commitsequence {
     errno = 0;
     std::FILE* f = createtemporary(fs, t, ".old-", &s.kept);
     if (f == nullptr) fail(s.file->filename);
+    writewhole(f, bytes.data(), bytes.size(), s.file->filename);
+  }
+
+  // The bytes into f, on the disk, and f closed; a failure blames blame.
+  void writewhole(std::FILE* f, const void* data, std::size_t size, const std::string& blame) {
     errno = 0;
-    const bool written = fs.write(f, bytes.data(), bytes.size()) && fs.flush(f);
+    const bool written = fs.write(f, data, size) && fs.flush(f);
     const int error = errno;
     errno = 0;
     if (!fs.close(f) || !written) {
       if (!written) errno = error;
-      fail(s.file->filename);
+      fail(blame);
     }
   }
 
