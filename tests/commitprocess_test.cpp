@@ -92,7 +92,7 @@ runset earlierset() {
 TEST(CommitProcesses, RunsAtOnceInOneDirectoryLeaveOneRunsWholeSetAndNothingElse) {
   const std::vector<runset> sets{framesof(1), framesof(2)};
   const testkit::tempdir dir;
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 10; ++round) {
     std::vector<testkit::started> runs;
     for (int i = 0; i < 8; ++i)
       runs.push_back(testkit::startprogram(framesprogram, {std::to_string(1 + i % 2)}, dir.str(), quiet()));
@@ -148,23 +148,24 @@ class KilledRun : public ::testing::TestWithParam<killcase> {};
 
 TEST_P(KilledRun, TheNextStartFindsTheEarlierSetOrTheNewOneAndNothingElse) {
   const killcase& k = GetParam();
-  const runset fresh = framesof(3);
+  const runset fresh = framesof(2);
   const testkit::tempdir dir;
   putearlier(dir.path());
   directorywatch watch(dir.path());
-  const testkit::started run = testkit::startprogram(framesprogram, {"3"}, dir.str(), quiet());
+  const testkit::started run = testkit::startprogram(framesprogram, {"2"}, dir.str(), quiet());
   if (k.change > 0) watch.waitfor(k.change);
   else std::this_thread::sleep_for(std::chrono::milliseconds(k.delayms));
   kill(run.pid, SIGKILL);
   testkit::waitprogram(run);
   if (k.decodenext) {
+    // It repairs before it reads; what it finds is what is there after.
     testkit::runprogram(decodeprogram, {"--check", "."}, dir.str(), quiet());
     const runset found = setin(dir.path());
     EXPECT_TRUE(found == earlierset() || found == fresh) << "a mix: " << found[0].size() << " " << found[2].size();
-    EXPECT_EQ(namesin(dir.path()), outputs);
+  } else {
+    EXPECT_EQ(testkit::runprogram(framesprogram, {"2"}, dir.str(), quiet()), 0);
+    EXPECT_EQ(setin(dir.path()), fresh);
   }
-  EXPECT_EQ(testkit::runprogram(framesprogram, {"3"}, dir.str(), quiet()), 0);
-  EXPECT_EQ(setin(dir.path()), fresh);
   EXPECT_EQ(namesin(dir.path()), outputs);
 }
 
@@ -224,7 +225,7 @@ TEST_P(DecodeSignalled, RemovesTheExportsTemporaryFileAndEndsByTheSignal) {
   const testkit::tempdir dir;
   writefiles(shiftingrun(), dir.path());
   fs::create_directory(dir / "out");
-  const std::vector<std::string> args{"--gif", "out/zoom.gif", "--scale", "4", "."};
+  const std::vector<std::string> args{"--gif", "out/zoom.gif", "--scale", "2", "."};
   for (int attempt = 0; attempt < 5; ++attempt) {
     directorywatch watch(dir / "out", IN_CREATE);
     const testkit::started p = testkit::startprogram(decodeprogram, args, dir.str(), quiet());

@@ -163,7 +163,7 @@ class posixfs final : public filesystem {
     return thenclose(fd, [&] {
       struct stat st {};
       if (fstat(fd, &st) != 0) return false;
-      if (!S_ISREG(st.st_mode)) return errno = EINVAL, false;
+      if (!S_ISREG(st.st_mode)) return errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL, false;
       bytes.clear();
       unsigned char buffer[65536];
       for (;;) {
