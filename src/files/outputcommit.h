@@ -85,7 +85,8 @@
 // So after a crash at any instant the next start finds the earlier set
 // (J still there) or the new set (J gone), never a mix, and nothing else.
 // zoomqt repairs whatever it finds. zoomqt-decode repairs when it runs as
-// J's owner or as root; otherwise it leaves everything as it is and reads
+// J's owner, as the owner of J's directory or as root; otherwise it leaves
+// everything as it is (torn J, killed runs' files and all) and reads
 // the earlier set where J says it is (T where P is still there, else O).
 //
 // Where the file system keeps no locks (some network file systems): a J is
@@ -143,8 +144,8 @@ void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingou
                    const std::string& journal = {});
 
 // Who may repair a commit cut short: anyone who finds it (the programs
-// that draw a run, which replace the files anyway), or only J's owner and
-// root (a reader).
+// that draw a run, which replace the files anyway), or only J's owner, its
+// directory's owner and root (a reader).
 enum class repairer { anyone, owner };
 
 struct recovery {
