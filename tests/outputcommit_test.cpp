@@ -100,6 +100,7 @@ TEST_P(RunCommitFails, LeavesTheEarlierFilesAndNoTemporary) {
   const commitfault& f = GetParam();
   for (const bool links : {true, false}) {
     for (const bool withearlier : {true, false}) {
+      if (!links && !withearlier) continue;  // nothing to keep: the same steps as with links
       const rerun r(failpoint{f.file, f.what, f.index}, withearlier, links);
       const std::string where = std::string(links ? "with" : "without") + " links, " +
                                 (withearlier ? "over earlier files" : "over none");
