@@ -186,15 +186,15 @@ INSTANTIATE_TEST_SUITE_P(Moments, KilledRun, ::testing::ValuesIn(killcases()), [
          (k.decodenext ? "_decode" : "_frames");
 });
 
-// A paced run holds its temporary files for about a second: a recovery in
-// its directory meanwhile removes only what a killed run left.
+// A paced run holds its temporary files for about three seconds: a
+// recovery in its directory meanwhile removes only what a killed run left.
 TEST(CommitProcesses, ARecoveryBesideALiveRunLeavesItsFiles) {
   const testkit::tempdir dir;
   putearlier(dir.path());
   const std::string dead = std::string(STREAMFILE) + ".part-00000000000000aa";
   std::fclose(std::fopen((dir / dead).c_str(), "wb"));
   testkit::programsetup paced = quiet();
-  paced.set = {{"ZOOMQT_PACE", "1"}};
+  paced.set = {{"ZOOMQT_PACE", "3"}};
   const testkit::started run = testkit::startprogram(framesprogram, {"3"}, dir.str(), paced);
   std::vector<std::string> live;
   const auto giveup = std::chrono::steady_clock::now() + std::chrono::seconds(30);
