@@ -118,6 +118,33 @@ INSTANTIATE_TEST_SUITE_P(Disks, CommitCrash,
                                            crashcase{"nolinks_overnone", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A repair that fails halfway (the key frame's earlier file cannot be put
+// back): the reader is told where each earlier file is now, and the next
+// recovery finishes the job.
+TEST(CommitCrash, ARepairThatFailsHalfwayStillSaysWhereTheEarlierSetIs) {
+  memoryfilesystem fs;
+  const diskimage earlier = runset("earlier");
+  for (const auto& [name, bytes] : earlier) fs.put(name, bytes);
+  runover(fs);
+  int halfway = 0;
+  for (const diskimage& image : fs.killed) {
+    memoryfilesystem after(image);
+    after.arm(testkit::failpoint{KEYFRAMEFILE, testkit::failpoint::call::rename, 0});
+    recovery r = recoverrun(after, ".", repairer::anyone);
+    if (!r.cutshort || r.repaired) continue;
+    ++halfway;
+    EXPECT_EQ(r.problem, "Input/output error");
+    diskimage read;
+    for (std::size_t i = 0; i < NAMES.size(); ++i) read[NAMES[i]] = after.contents(r.earlier[i]);
+    EXPECT_EQ(read, earlier) << "read at" << describe(image);
+    r.locks.reset();  // the reader is done
+    const recovery again = recoverrun(after, ".", repairer::anyone);
+    EXPECT_TRUE(again.repaired);
+    EXPECT_EQ(diskof(after), earlier);
+  }
+  EXPECT_GT(halfway, 0) << "kills after the key frame's rename, before the journal's removal";
+}
+
 // zoomqt-decode as another user than the journal's: nothing is touched, and
 // the files it reads are the earlier set, whatever the kill left.
 TEST(CommitCrash, AReaderThatMayNotRepairReadsTheEarlierSetWhereTheJournalKeepsIt) {

@@ -284,6 +284,7 @@ void recoverheld(filesystem& fs, const std::vector<std::string>& names, const st
         r.problem = reason(errno);
         return;
       }
+      r.earlier[u.name] = u.earlier ? u.target : "";  // undone: at its name again
       dirs.push_back(u.target);
     }
     for (const std::string& d : dirs) fs.syncdirectory(d);
