@@ -42,13 +42,14 @@ bool readrunsettings(runsettings& settings, std::string* why) {
 
 namespace {
 
-// The screen file must not be one of the files the run writes, by name or
-// by being the same file under another name.
+// The screen file must not be one of the files the run writes (the three
+// and their commit's journal), by name or by being the same file under
+// another name.
 bool isoutputfile(const std::string& screenfile) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path screen = fs::weakly_canonical(fs::absolute(screenfile, error), error);
-  for (const char* name : {STREAMFILE, KEYFRAMEFILE, SIZEFILE}) {
+  for (const char* name : {STREAMFILE, KEYFRAMEFILE, SIZEFILE, JOURNALFILE}) {
     std::error_code e;
     if (!error && screen == fs::weakly_canonical(fs::absolute(name, e), e) && !e) return true;
     if (fs::equivalent(screenfile, name, e) && !e) return true;
