@@ -18,6 +18,7 @@
 #include "testkit/builtprograms.h"
 #include "testkit/memoryfilesystem.h"
 #include "testkit/pngread.h"
+#include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 #include "view/frameexport.h"
