@@ -5,10 +5,11 @@
 //                  (1 to MAXSCALE; a picture stays within MAXPICTURESIDE)
 //   --range A-B    the frames numbered A to B (tools/common/framenumbers.h)
 //   --video FILE   FILE.mp4 (H.264, fast start) or FILE.mkv (lossless FFV1);
-//                  "-" is standard output, as fragmented MP4
+//                  "-" is standard output, as MP4 with its index first,
+//                  which plays from a pipe; H.264 within its largest frame
 //   --fps N        the video's frames a second (default 10)
 //   --delay CS     the GIF's frame delay in hundredths of a second (default 10)
-//   -q, --quiet    no "wrote FILE" line on standard error
+//   -q, --quiet    no "wrote FILE" line on standard error (saywrote)
 //
 // The last frame of a GIF or video is held for LASTFRAMEHOLD hundredths of a
 // second, so that a loop reads as a loop and a player shows the end.
