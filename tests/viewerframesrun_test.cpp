@@ -19,6 +19,7 @@
 #include "testkit/memoryfilesystem.h"
 #include "testkit/recordedsums.h"
 #include "testkit/pngread.h"
+#include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"
 #include "testkit/tempdir.h"
 #include "view/frameexport.h"

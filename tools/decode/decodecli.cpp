@@ -66,14 +66,10 @@ struct options {
 // The outputs asked for, each with the option that named it: files, and the
 // one directory --png fills.
 std::optional<std::string> checkoutputs(const options& o) {
-  const std::pair<const char*, const std::string*> files[] = {
-      {"--gif", &o.giffile}, {"--sheet", &o.sheetfile}, {"--video", &o.exports.video}};
-  if (!o.pngdir.empty())
-    if (auto why = checkoutputdirectory(o.pngdir)) return outputrefusal("--png", o.pngdir, *why);
-  for (const auto& [option, path] : files)
-    if (!path->empty())
-      if (auto why = checkoutputfile(*path)) return outputrefusal(option, *path, *why);
-  return std::nullopt;
+  return firstoutputproblem({{"--png", o.pngdir, outputkind::directory},
+                             {"--gif", o.giffile, outputkind::file},
+                             {"--sheet", o.sheetfile, outputkind::file},
+                             {"--video", o.exports.video, outputkind::file}});
 }
 
 // Fills o from the command line; answers the status to end with when there
@@ -129,7 +125,7 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
       if (auto why = checkscaledsize(o.exports.scale, contactsheetwidth(), contactsheetheight(o.exports.frames().count()),
                                      "the contact sheet"))
         return why;
-    return std::nullopt;
+    return checkvideosize(o.exports, FRAMESIZE, FRAMESIZE);
   });
   if (auto done = line.parse(argc, argv, out, err, EXITUSAGE)) return done;
   if (!o.stats && !o.json && !o.verify && !o.exporting() && o.comparedir.empty()) o.check = true;
@@ -248,10 +244,6 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
   std::fprintf(out, "%s: every entry equals its frame's length modulo 65536: holds\n", SIZEFILE);
 }
 
-std::string framescount(const framerange& chosen) {
-  return std::to_string(chosen.count()) + (chosen.count() == 1 ? " frame" : " frames");
-}
-
 // Each export written whole; its temporary file known to pending, when
 // given, for as long as it exists.
 void writeexports(const options& o, const decodedrun& run, std::FILE* err, pendingoutputs* pending) {
@@ -268,9 +260,7 @@ void writeexports(const options& o, const decodedrun& run, std::FILE* err, pendi
       writefileatomically(pathof(number),
                           encodepng(scaledpicture(framepicture(run.frames[frameindexof(number)]), scale), palette),
                           pending);
-    saywrote(o.exports, TOOL,
-             chosen.count() == 1 ? pathof(chosen.first)
-                                 : pathof(chosen.first) + " .. " + pathof(chosen.last) + " (" + framescount(chosen) + ")", err);
+    saywrote(o.exports, TOOL, wrotepictures(chosen, pathof), err);
   }
   std::vector<colouredpicture> frames;
   if (!o.giffile.empty() || !o.exports.video.empty())
@@ -278,20 +268,18 @@ void writeexports(const options& o, const decodedrun& run, std::FILE* err, pendi
       frames.push_back({framepicture(run.frames[frameindexof(number)]), palette});
   if (!o.giffile.empty()) {
     writefileatomically(o.giffile, encodegif(frames, o.exports), pending);
-    saywrote(o.exports, TOOL, shownname(o.giffile) + " (" + framescount(chosen) + ")", err);
+    saywrote(o.exports, TOOL, wrotefile(o.giffile, chosen), err);
   }
   if (!o.exports.video.empty()) {
     writefileatomically(o.exports.video, encodevideo(frames, o.exports), pending);
-    saywrote(o.exports, TOOL,
-             shownname(o.exports.video) + " (" + framescount(chosen) + ", " +
-                 std::to_string(o.exports.framespersecond) + " a second)", err);
+    saywrote(o.exports, TOOL, wrotevideo(o.exports, chosen), err);
   }
   if (!o.sheetfile.empty()) {
     const std::vector<framepixels> shown(run.frames.begin() + frameindexof(chosen.first),
                                          run.frames.begin() + frameindexof(chosen.last) + 1);
     writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette),
                         pending);
-    saywrote(o.exports, TOOL, shownname(o.sheetfile) + " (" + framescount(chosen) + ")", err);
+    saywrote(o.exports, TOOL, wrotefile(o.sheetfile, chosen), err);
   }
 }
 
