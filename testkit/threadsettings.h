@@ -1,6 +1,8 @@
 // Values of OMP_NUM_THREADS and the count each gives, for the tests of the
 // run's thread count: GCC 12's libgomp answers omp_get_max_threads so for
-// each (threadsettingprocess_test checks that, a process a value).
+// each (threadsettingprocess_test checks that, a process a value). Counts
+// beyond an int are left out: libgomp wraps them into an int, the library
+// gives none for them (threadsetting_test).
 #pragma once
 
 #include <ostream>

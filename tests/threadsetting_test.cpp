@@ -38,6 +38,14 @@ INSTANTIATE_TEST_SUITE_P(Values, ThreadSetting, ::testing::ValuesIn(testkit::thr
 
 TEST(ThreadSetting, UnsetGivesNone) { EXPECT_EQ(threadsetting(nullptr), 0); }
 
+// Where libgomp and the library part: a count beyond an int, which libgomp
+// takes and wraps into a negative or small int, gives none here.
+TEST(ThreadSetting, ACountBeyondAnIntGivesNone) {
+  EXPECT_EQ(threadsetting("2147483648"), 0);
+  EXPECT_EQ(threadsetting("4294967297"), 0);
+  EXPECT_EQ(threadsetting("2147483647"), 2147483647);
+}
+
 TEST(RunThreadCount, UnsetIsTheAvailableProcessors) {
   const testkit::environmentvariable unset("OMP_NUM_THREADS", std::nullopt);
   EXPECT_EQ(runthreadcount(), availablecores());

@@ -21,10 +21,16 @@ dpkg-deb -I "$deb"
 [ "$(dpkg-deb -f "$deb" Package)" = zoomqt ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<< "$depends" | awk '{ print $1 }')
-for library in libc6 libstdc++6 libgomp1 libpng16-16 libgif7 libsdl2-2.0-0 libavformat59 libavcodec59 libswscale6 libavutil57; do
+for library in libc6 libstdc++6 libpng16-16 libgif7 libsdl2-2.0-0 libavformat59 libavcodec59 libswscale6 libavutil57; do
   grep -qxF "$library" <<< "$names" || fail "Depends lacks $library: $depends"
 done
 echo "ok: Depends names every shared library the programs link"
+# The programs take their thread count from the process, not from OpenMP.
+! grep -qxF libgomp1 <<< "$names" || fail "Depends names libgomp1: $depends"
+for program in zoomqt zoomqt-reference zoomqt-view zoomqt-decode zoomqt-frames; do
+  ! readelf -d "$build/bin/$program" | grep -q 'NEEDED.*libgomp' || fail "$program links OpenMP's libgomp"
+done
+echo "ok: no program links OpenMP, and Depends has no libgomp1"
 
 step "contents"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')

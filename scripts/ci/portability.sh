@@ -6,8 +6,11 @@
 # a directory of its own (under qemu-user or wine for the cross builds) and
 # its files are compared with the SHA-256 sums recorded in
 # tests/data/reference.sha256. The Windows build also runs zoomqt-reference
-# and zoomqt-decode's check, stats and JSON. Last, two whole runs at the same
-# time in two directories must give the files of one alone.
+# and zoomqt-decode's check, stats and JSON; the WebAssembly build runs under
+# node and refuses a shared screen; the Release and Debug builds' programs
+# also run on a processor without AVX2 (qemu-x86_64 -cpu Nehalem), where no
+# code built for AVX2 may run. Last, two whole runs at the same time in two
+# directories must give the files of one alone.
 #
 # Run from the repository root. Environment:
 #   MATRIX_BUILDS               space-separated subset of the build names below
@@ -20,12 +23,14 @@ reference=$root/tests/data/reference.sha256
 runs=$root/build/matrix-runs
 wanted=${MATRIX_BUILDS:-}
 
-# name (the configure preset: its build is build/NAME) | workflow preset |
-# frames of its run (44: whole). The Release build is the one scripts/test
-# built and tested whole; here it runs the x87 comparison at 10^8 pairs per
-# operation. A build whose whole run does not fit CI's time runs its first
-# frames (its log says so), checked against the same prefix of the whole
-# run; MATRIX_FULL=1 runs all 44 everywhere.
+# name | workflow preset (- for none: the programs of a build made above) |
+# frames of its run (44: whole). A row's programs are those of build/NAME,
+# NAME its configure preset, but for the rows that run another build's
+# programs on a processor without AVX2 (builtof). The Release build is the
+# one scripts/test built and tested whole; here it runs the x87 comparison at
+# 10^8 pairs per operation. A build whose whole run does not fit CI's time
+# runs its first frames (its log says so), checked against the same prefix
+# of the whole run; MATRIX_FULL=1 runs all 44 everywhere.
 matrix=(
   "release|differential|44"
   "debug|debug|44"
@@ -36,17 +41,47 @@ matrix=(
   "arm64|arm64|44"
   "s390x|s390x|20"
   "windows|windows|44"
+  "i686|i686|44"
+  "armhf|armhf|10"
+  "wasm|wasm|44"
+  "nehalem|-|6"
+  "nehalem-debug|-|5"
 )
 
 step() { printf '\n=== %s\n' "$*"; }
 now() { date +%s; }
 
-# What runs a cross build's programs on this machine.
+# What runs a row's programs on this machine: nothing for the native ones
+# (i686 among them), qemu-user or wine for the cross builds, node for
+# WebAssembly, and qemu-x86_64 as a processor without AVX2 (Nehalem: SSE4.2,
+# no AVX, no FMA) for the x86-64 builds' programs.
 emulatorof() {  # name
   case $1 in
     arm64) echo "qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
     s390x) echo "qemu-s390x -L /usr/s390x-linux-gnu" ;;
+    armhf) echo "qemu-arm -L /usr/arm-linux-gnueabihf" ;;
     windows) echo "/usr/lib/wine/wine64" ;;
+    wasm) echo "node" ;;
+    nehalem | nehalem-debug) echo "qemu-x86_64 -cpu Nehalem" ;;
+  esac
+}
+
+# The build whose programs a row runs.
+builtof() {  # name
+  case $1 in
+    nehalem) echo release ;;
+    nehalem-debug) echo debug ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# A program of a build as this machine starts it: NAME.exe on Windows,
+# NAME.js (and its .wasm beside it) for WebAssembly.
+programof() {  # name build program
+  case $1 in
+    windows) echo "$2/bin/$3.exe" ;;
+    wasm) echo "$2/bin/$3.js" ;;
+    *) echo "$2/bin/$3" ;;
   esac
 }
 
@@ -110,36 +145,50 @@ windowschecks() {  # build run-dir
   echo "ok: windows zoomqt with ZOOMQT_SCREEN set ends in set-up: $said"
 }
 
+# The WebAssembly build beyond the zoom: the run writes its three files in
+# the current directory (checked above), and a shared screen is refused in
+# set-up, in one line, as on Windows.
+wasmchecks() {  # build run-dir
+  local status=0 said
+  said=$(cd "$2" && ZOOMQT_SCREEN=screen "${emulator[@]}" "$1/bin/zoomqt.js" 2>&1) || status=$?
+  [ "$status" -eq 255 ] && [[ $said == *"no shared screen"* ]] && [ "$(printf '%s\n' "$said" | wc -l)" -eq 1 ] ||
+    { echo "FAIL: wasm zoomqt with ZOOMQT_SCREEN: status $status, said: $said"; exit 1; }
+  echo "ok: wasm zoomqt with ZOOMQT_SCREEN set ends in set-up: $said"
+}
+
 mkdir -p "$runs"
 declare -a summary
 for entry in "${matrix[@]}"; do
   IFS='|' read -r name workflow frames <<< "$entry"
   if [ -n "$wanted" ] && [[ " $wanted " != *" $name "* ]]; then continue; fi
   [ "${MATRIX_FULL:-0}" = 1 ] && frames=44
-  build=$root/build/$name
+  build=$root/build/$(builtof "$name")
   read -ra emulator <<< "$(emulatorof "$name")"
   export WINEDEBUG=-all WINEPREFIX=$runs/wineprefix
 
-  step "$name: cmake --workflow --preset $workflow"
   start=$(now)
-  cmake --workflow --preset "$workflow"
+  if [ "$workflow" != - ]; then
+    step "$name: cmake --workflow --preset $workflow"
+    cmake --workflow --preset "$workflow"
+  else
+    [ -d "$build/bin" ] || { echo "FAIL: $name: runs the programs of $build, which is not built"; exit 1; }
+  fi
   built=$(( $(now) - start ))
 
-  step "$name: run of the zoom"
+  step "$name: run of the zoom${emulator[*]:+ (under ${emulator[*]})}"
   start=$(now)
   if [ "$frames" -eq 44 ]; then
-    program=$build/bin/zoomqt
-    [ "$name" = windows ] && program=$program.exe
-    runin "$runs/$name" "$program"
+    runin "$runs/$name" "$(programof "$name" "$build" zoomqt)"
     checkwhole "$runs/$name" "$name"
   else
     echo "NOTE: $name runs only the first $frames of 44 frames: its whole run does not fit CI's time"
     [ -d "$runs/release" ] || { echo "FAIL: $name: needs the release build's whole run to compare with"; exit 1; }
-    runin "$runs/$name" "$build/bin/zoomqt-frames" "$frames"
+    runin "$runs/$name" "$(programof "$name" "$build" zoomqt-frames)" "$frames"
     checkprefix "$runs/$name" "$runs/release" "$frames" "$name"
   fi
   ran=$(( $(now) - start ))
   [ "$name" = windows ] && windowschecks "$build" "$runs/$name"
+  [ "$name" = wasm ] && wasmchecks "$build" "$runs/$name"
   summary+=("$(printf '%-12s workflow %4d s  run (%2d frames) %4d s  extra checks %4d s' \
     "$name" "$built" "$frames" "$ran" "$(( $(now) - start - ran ))")")
   echo "${summary[-1]}"
