@@ -30,7 +30,7 @@ void plainorbits(orbitjob& job) {
 stepform exactstepform(kernelkind k) {
   if (kernelentry(k) == nullptr) return nullptr;
   switch (k) {
-#if defined(__x86_64__)
+#if defined(ZOOMQT_VECTOR_KERNELS)
     case kernelkind::avx2:
       return exactstepsavx2;
     case kernelkind::avx512:
@@ -44,7 +44,7 @@ stepform exactstepform(kernelkind k) {
 orbitkernel plainkernel(kernelkind k) {
   if (kernelentry(k) == nullptr) return nullptr;
   switch (k) {
-#if defined(__x86_64__)
+#if defined(ZOOMQT_VECTOR_KERNELS)
     case kernelkind::avx2:
       return plainorbitsavx2;
     case kernelkind::avx512:

@@ -9,10 +9,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/zoomrun.h"
 #include "app/zoomsequence.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
@@ -252,6 +255,29 @@ TEST(KernelChoice, TheWidestKernelThatRunsNoWiderThanTheOneNamed) {
     EXPECT_EQ(choosekernel(r.sets, r.named), r.want);
   }
   for (const kernelkind k : KERNELKINDS) EXPECT_EQ(choosekernel(all, kernelname(k)), vectors ? k : kernelkind::portable);
+}
+
+// A run renders with the kernel chosen for this processor, and
+// ZOOMQT_KERNEL, read when the run is made, holds it to a narrower one:
+// so the whole runs against the recorded sums run the widest kernel here,
+// and each narrower one with the variable set.
+TEST(KernelChoice, ARunUsesTheWidestKernelZOOMQT_KERNELAllows) {
+  const char* before = std::getenv("ZOOMQT_KERNEL");
+  const std::string saved = before != nullptr ? before : "";
+  unsetenv("ZOOMQT_KERNEL");
+  EXPECT_EQ(bestkernelkind(), choosekernel(processorsets(), nullptr));
+  EXPECT_EQ(std::make_unique<zoomrun>()->fastwork.kernel, kernelentry(bestkernelkind()));
+  for (const kernelkind k : KERNELKINDS) {
+    if (!kernelruns(k, processorsets())) continue;
+    SCOPED_TRACE(kernelname(k));
+    setenv("ZOOMQT_KERNEL", kernelname(k), 1);
+    EXPECT_EQ(bestkernelkind(), k);
+    EXPECT_EQ(std::make_unique<zoomrun>()->fastwork.kernel, kernelentry(k));
+  }
+  if (before != nullptr)
+    setenv("ZOOMQT_KERNEL", saved.c_str(), 1);
+  else
+    unsetenv("ZOOMQT_KERNEL");
 }
 
 }  // namespace

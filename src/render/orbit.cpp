@@ -88,7 +88,7 @@ const char* kernelname(kernelkind k) {
 
 orbitkernel kernelentry(kernelkind k) {
   switch (k) {
-#if defined(__x86_64__)
+#if defined(ZOOMQT_VECTOR_KERNELS)  // x86-64: the build defines it with the kernels' files
     case kernelkind::avx2:
       return advanceorbitsavx2;
     case kernelkind::avx512:
