@@ -4,6 +4,8 @@
 // was left to the model and what differed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +46,14 @@ struct tally {
     wrongtest += t.wrongtest;
   }
 };
+
+// A check's verdict: no step and no test differed from the model's (the
+// first operand that did is named).
+inline void expectnonewrong(const tally& t) {
+  EXPECT_EQ(t.wrongstep, 0) << "first: z = " << t.firstwrong.zr << ", " << t.firstwrong.zi << "; c = " << t.firstwrong.cr
+                            << ", " << t.firstwrong.ci;
+  EXPECT_EQ(t.wrongtest, 0);
+}
 
 // Every kernel's exact step over arrays, whether it runs here or not: a
 // test of a form that cannot run says so (whynot).

@@ -37,8 +37,8 @@ void exactstepsover(const stepbatch& b) {
     }
   }
   if (k < b.count)
-    exactsteps(stepbatch{b.zr + k, b.zi + k, b.cr + k, b.ci + k, b.outr + k, b.outi + k, b.escaped + k,
-                         b.rare + k, b.count - k});
+    exactsteps(stepbatch{b.zr + k, b.zi + k, b.cr + k, b.ci + k, b.outr + k, b.outi + k, b.escaped + k, b.rare + k,
+                         b.count - k});
 }
 
 }  // namespace

@@ -27,33 +27,33 @@ void plainorbits(orbitjob& job) {
   }
 }
 
-stepform exactstepform(kernelkind k) {
-  if (kernelentry(k) == nullptr) return nullptr;
+namespace {
+
+// Each kernel's forms, where this build has the kernel.
+struct forms {
+  stepform exact;
+  orbitkernel plain;
+};
+
+forms formsof(kernelkind k) {
+  if (kernelentry(k) == nullptr) return {nullptr, nullptr};
   switch (k) {
 #if defined(ZOOMQT_VECTOR_KERNELS)
     case kernelkind::avx2:
-      return exactstepsavx2;
+      return {exactstepsavx2, plainorbitsavx2};
     case kernelkind::avx512:
-      return exactstepsavx512;
+      return {exactstepsavx512, plainorbitsavx512};
 #endif
     default:
-      return exactsteps;
+      return {exactsteps, plainorbits};
   }
 }
 
-orbitkernel plainkernel(kernelkind k) {
-  if (kernelentry(k) == nullptr) return nullptr;
-  switch (k) {
-#if defined(ZOOMQT_VECTOR_KERNELS)
-    case kernelkind::avx2:
-      return plainorbitsavx2;
-    case kernelkind::avx512:
-      return plainorbitsavx512;
-#endif
-    default:
-      return plainorbits;
-  }
-}
+}  // namespace
+
+stepform exactstepform(kernelkind k) { return formsof(k).exact; }
+
+orbitkernel plainkernel(kernelkind k) { return formsof(k).plain; }
 
 const char* whynot(kernelkind k) {
   if (kernelentry(k) == nullptr) return "skipped: this build has no such kernel";

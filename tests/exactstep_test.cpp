@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
-#include <tuple>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/zoomsequence.h"
@@ -243,9 +243,7 @@ TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
 #pragma omp critical
     total.add(mine);
   }
-  EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
-                                << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
-  EXPECT_EQ(total.wrongtest, 0);
+  expectnonewrong(total);
   EXPECT_EQ(total.steps + total.rarestep, count);
   // The double form must decide most steps itself, or it is the model that
   // was tested against itself.

@@ -86,9 +86,7 @@ TEST_P(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
       total.add(mine);
     }
   }
-  EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
-                                << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
-  EXPECT_EQ(total.wrongtest, 0);
+  expectnonewrong(total);
   EXPECT_GT(total.steps, 1000000);
   // Rare steps of real orbits: the starts from z = 0 and a few more.
   EXPECT_LT(total.rarestep, total.steps / 100);

@@ -40,8 +40,8 @@ struct run {
 void runkernel(orbitkernel kernel, const std::vector<double>& res, const std::vector<double>& ims,
                const std::vector<std::int32_t>& list, std::int32_t bound, bool resume, run& out) {
   orbitjob job;
-  job.frame = orbitframe{res.data(), ims.data(), static_cast<int>(res.size()), out.results.data(),
-                         out.openzr.data(), out.openzi.data()};
+  job.frame = orbitframe{res.data(),         ims.data(),        static_cast<int>(res.size()),
+                         out.results.data(), out.openzr.data(), out.openzi.data()};
   job.queue = orbitqueue{list.data(), list.size()};
   job.bound = bound;
   job.resume = resume;
@@ -99,7 +99,8 @@ TEST_P(VectorKernels, GiveThePortableKernelsResults) {
   EXPECT_GT(open, 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, VectorKernels, ::testing::Values(kernelkind::avx2, kernelkind::avx512), kernelparamname);
+INSTANTIATE_TEST_SUITE_P(Kernels, VectorKernels, ::testing::Values(kernelkind::avx2, kernelkind::avx512),
+                         kernelparamname);
 
 // An orbit resumed at count n from z, and what the literal iteration
 // (escapecount's loop, without the cap) makes of it up to the bound.
@@ -144,9 +145,9 @@ void expectliteral(orbitkernel kernel, const std::vector<resumed>& orbits, std::
   runkernel(kernel, res, ims, list, bound, true, out);
   for (std::size_t k = 0; k < size; ++k) {
     const resumed& o = orbits[k];
-    SCOPED_TRACE("z = " + std::to_string(o.zr) + " + " + std::to_string(o.zi) + "i (bits " + std::to_string(bits(o.zr)) +
-                 ", " + std::to_string(bits(o.zi)) + "), c = " + std::to_string(o.cr) + " + " + std::to_string(o.ci) +
-                 "i, n = " + std::to_string(o.n));
+    SCOPED_TRACE("z = " + std::to_string(o.zr) + " + " + std::to_string(o.zi) + "i (bits " +
+                 std::to_string(bits(o.zr)) + ", " + std::to_string(bits(o.zi)) + "), c = " + std::to_string(o.cr) +
+                 " + " + std::to_string(o.ci) + "i, n = " + std::to_string(o.n));
     const literalend want = literal(o, bound);
     const orbitresult got = out.results[k * size + k];
     EXPECT_EQ(resultstate(got), want.state);
@@ -245,16 +246,23 @@ TEST(KernelChoice, TheWidestKernelThatRunsNoWiderThanTheOneNamed) {
     kernelkind want;
   };
   const row rows[] = {
-      {all, nullptr, widest},     {all, "avx512", widest},   {all, "avx2", middle},
-      {all, "portable", kernelkind::portable},               {all, "sse9", widest},
-      {avx2, nullptr, middle},    {avx2, "avx512", middle},  {avx2, "portable", kernelkind::portable},
-      {none, nullptr, kernelkind::portable},                 {none, "avx512", kernelkind::portable},
+      {all, nullptr, widest},
+      {all, "avx512", widest},
+      {all, "avx2", middle},
+      {all, "portable", kernelkind::portable},
+      {all, "sse9", widest},
+      {avx2, nullptr, middle},
+      {avx2, "avx512", middle},
+      {avx2, "portable", kernelkind::portable},
+      {none, nullptr, kernelkind::portable},
+      {none, "avx512", kernelkind::portable},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.named != nullptr ? r.named : "(unset)");
     EXPECT_EQ(choosekernel(r.sets, r.named), r.want);
   }
-  for (const kernelkind k : KERNELKINDS) EXPECT_EQ(choosekernel(all, kernelname(k)), vectors ? k : kernelkind::portable);
+  for (const kernelkind k : KERNELKINDS)
+    EXPECT_EQ(choosekernel(all, kernelname(k)), vectors ? k : kernelkind::portable);
 }
 
 // A run renders with the kernel chosen for this processor, and

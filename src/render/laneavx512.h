@@ -27,7 +27,9 @@ struct avx512 {
     friend real operator+(real a, real b) { return _mm512_add_pd(a.v, b.v); }
     friend real operator-(real a, real b) { return _mm512_sub_pd(a.v, b.v); }
     friend real operator*(real a, real b) { return _mm512_mul_pd(a.v, b.v); }
-    friend real operator-(real a) { return _mm512_castsi512_pd(_mm512_xor_si512(integer(a.v), integer(_mm512_set1_pd(-0.0)))); }
+    friend real operator-(real a) {
+      return _mm512_castsi512_pd(_mm512_xor_si512(integer(a.v), integer(_mm512_set1_pd(-0.0))));
+    }
   };
 
   static real load(const double* p) { return _mm512_load_pd(p); }
@@ -48,7 +50,7 @@ struct avx512 {
   static mask less(real a, real b) { return _mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ); }
   static mask equal(real a, real b) { return _mm512_cmp_pd_mask(a.v, b.v, _CMP_EQ_OQ); }
   static mask notequal(real a, real b) { return _mm512_cmp_pd_mask(a.v, b.v, _CMP_NEQ_UQ); }  // true for NaN
-  static mask notless(real a, real b) { return _mm512_cmp_pd_mask(a.v, b.v, _CMP_NLT_UQ); }  // true for NaN
+  static mask notless(real a, real b) { return _mm512_cmp_pd_mask(a.v, b.v, _CMP_NLT_UQ); }   // true for NaN
   // The comparisons within m, in one masked instruction.
   static mask andnotless(mask m, real a, real b) { return _mm512_mask_cmp_pd_mask(m, a.v, b.v, _CMP_NLT_UQ); }
   static mask andnotequal(mask m, real a, real b) { return _mm512_mask_cmp_pd_mask(m, a.v, b.v, _CMP_NEQ_UQ); }

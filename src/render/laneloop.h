@@ -252,9 +252,8 @@ struct plainform {
 // s.n was last brought up to date, and flagged the live lanes some step
 // flagged. Answers the live lanes.
 template <class S, class F>
-[[gnu::noinline]] unsigned settleblock(lanestate<S>& s, const blockrecord<S>& b, int steps, int before,
-                                       unsigned live, unsigned flagged, bool renew, bool atbound, orbitjob& job,
-                                       orbitcursor& queue) {
+[[gnu::noinline]] unsigned settleblock(lanestate<S>& s, const blockrecord<S>& b, int steps, int before, unsigned live,
+                                       unsigned flagged, bool renew, bool atbound, orbitjob& job, orbitcursor& queue) {
   constexpr int W = S::WIDTH, LANES = S::LANES;
   redone<LANES * S::BLOCK + W> r;
   // Each flagged lane's flagged steps in order, up to the first that is a

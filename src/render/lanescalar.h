@@ -33,7 +33,7 @@ struct scalar {
   static mask less(real a, real b) { return a < b ? 1u : 0u; }
   static mask equal(real a, real b) { return a == b ? 1u : 0u; }
   static mask notequal(real a, real b) { return a != b ? 1u : 0u; }  // true for NaN
-  static mask andnotless(mask m, real a, real b) { return a < b ? 0u : m; }  // m and not a < b (NaN: m)
+  static mask andnotless(mask m, real a, real b) { return m & (a < b ? 0u : 1u); }  // m and not a < b (NaN: m)
   static mask invert(mask m) { return m ^ 1u; }
   static real select(mask m, real a, real b) { return m != 0 ? a : b; }
   static bool any(mask m) { return m != 0; }
