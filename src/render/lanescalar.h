@@ -1,17 +1,32 @@
 // One lane of doubles: the portable form of the lane operations the exact
 // fast iteration is written in (render/exactstep.h). std::fma is the fused
-// multiply-add of the C library: exact on every target, a single instruction
-// where the translation unit may use one.
+// multiply-add of the C library, a single instruction where the translation
+// unit may use one; where the build says the library's is not rounded once
+// (ZOOMQT_SOFTWARE_FMA: MinGW-w64) and the unit has no FMA instruction, the
+// fused multiply-add of render/softfma.h.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+
+#if defined(ZOOMQT_SOFTWARE_FMA)
+#include "render/softfma.h"
+#endif
 
 namespace zoomqt {
 // Internal linkage: this header is compiled under different instruction sets
 // in different files, and their copies must never be merged.
 namespace {
 namespace lanes {
+
+// a * b + c, rounded once.
+inline double fusedmultiplyadd(double a, double b, double c) {
+#if defined(ZOOMQT_SOFTWARE_FMA) && !defined(__FMA__)
+  return softfma::fma(a, b, c);
+#else
+  return std::fma(a, b, c);
+#endif
+}
 
 struct scalar {
   static constexpr int WIDTH = 1;
@@ -21,8 +36,8 @@ struct scalar {
   static real loadu(const double* p) { return *p; }
   static void storeu(double* p, real a) { *p = a; }
 
-  static real fms(real a, real b, real c) { return std::fma(a, b, -c); }  // a * b - c, one rounding
-  static real fma(real a, real b, real c) { return std::fma(a, b, c); }   // a * b + c, one rounding
+  static real fms(real a, real b, real c) { return fusedmultiplyadd(a, b, -c); }  // a * b - c, one rounding
+  static real fma(real a, real b, real c) { return fusedmultiplyadd(a, b, c); }   // a * b + c, one rounding
   // 2^floor(log2 |a|) for a normal a, 0 for 0.
   static real binade(real a) {
     return __builtin_bit_cast(double, __builtin_bit_cast(std::uint64_t, a) & 0x7FF0000000000000u);
