@@ -215,7 +215,8 @@ std::vector<familycase> families() {
 class ExactStepFamilies : public ::testing::TestWithParam<std::tuple<std::size_t, kernelkind>> {};
 
 TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
-  const auto [index, kind] = GetParam();
+  const std::size_t index = std::get<0>(GetParam());
+  const kernelkind kind = std::get<1>(GetParam());
   if (const char* why = testkit::whynot(kind)) GTEST_SKIP() << why;
   const familycase fc = families()[index];
   const stepform form = testkit::exactstepform(kind);
