@@ -27,8 +27,11 @@
 // the model's z_k+1. Then, for each lane, in order of k: at the first
 // flagged step whose z_k escapes, the orbit escaped at that count; else at
 // the first whose exact z_k+1 equals the saved z, it is captive there; else
-// at the first whose exact z_k+1 differs from the recorded one, the lane
-// goes on from the exact z_k+1 and the rest of its block is dropped. So by
+// at the first whose exact z_k+1 differs from the recorded one, or that is
+// a candidate to end the lane (t above 10 - 2^-40, or the recorded z_k+1
+// at the saved z in both parts, where the later steps are likely not worth
+// redoing), the lane goes on from the exact z_k+1 and the rest of its block
+// is dropped. So by
 // induction over the steps every value a lane keeps is the model's and
 // every test that ends it is the model's; the values computed after the
 // first differing step are never kept. Where no flagged step differs, the
