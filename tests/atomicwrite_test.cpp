@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -180,6 +182,7 @@ TEST(AtomicWrite, AFileThatCannotBeOpenedForWritingIsNotReplaced) {
 // The temporary file's name is the target's and 22 more characters: where
 // that passes the file system's limit it is cut to the target's length.
 TEST(AtomicWrite, NamesUpToTheFileSystemsLimitWork) {
+  if (testkit::NOLONGNAMES) GTEST_SKIP() << testkit::NOLONGNAMES;
   tempdir dir;
   const long limit = pathconf(dir.str().c_str(), _PC_NAME_MAX);
   if (limit <= 0 || limit > 1024) GTEST_SKIP() << "skipped: this file system gives no name limit";
@@ -194,7 +197,7 @@ TEST(AtomicWrite, NamesUpToTheFileSystemsLimitWork) {
         EXPECT_EQ(entries(dir.path()), 1) << length << (over ? ", over an earlier file" : "");
       } catch (const outputerror& e) {
         EXPECT_GT(length, n) << e.what();
-        EXPECT_EQ(std::string(e.what()), (dir / name).string() + ": File name too long");
+        EXPECT_EQ(std::string(e.what()), (dir / name).string() + ": " + std::strerror(ENAMETOOLONG));
         EXPECT_EQ(entries(dir.path()), 0);
       }
     }

@@ -6,8 +6,10 @@
 // repair reads the earlier set where the journal says it is.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,7 +135,7 @@ TEST(CommitCrash, ARepairThatFailsHalfwayStillSaysWhereTheEarlierSetIs) {
     recovery r = recoverrun(after, ".", repairer::anyone);
     if (!r.cutshort || r.repaired) continue;
     ++halfway;
-    EXPECT_EQ(r.problem, "Input/output error");
+    EXPECT_EQ(r.problem, std::strerror(EIO));
     diskimage read;
     for (std::size_t i = 0; i < NAMES.size(); ++i) read[NAMES[i]] = after.contents(r.earlier[i]);
     EXPECT_EQ(read, earlier) << "read at" << describe(image);

@@ -336,6 +336,7 @@ struct secondcommit {
 // A's last rename fails while B waits: A puts its earlier files back (and
 // removes its temporary files) before B commits, never over B's files.
 TEST(CommitLock, ARollbackNeverTouchesAnotherRunsCommit) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   memoryfilesystem fs;
   for (const std::string& name : outputs) fs.put(name, earlier(name));
   readyset a(fs, "A"), b(fs, "B");
@@ -347,6 +348,7 @@ TEST(CommitLock, ARollbackNeverTouchesAnotherRunsCommit) {
 // B starts its commit while A is between its renames: both commits are
 // whole, one after the other.
 TEST(CommitLock, TwoCommitsAtOnceGoOneAfterTheOther) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   memoryfilesystem fs;
   for (const std::string& name : outputs) fs.put(name, earlier(name));
   readyset a(fs, "A"), b(fs, "B");
@@ -362,6 +364,7 @@ TEST(CommitLock, TwoCommitsAtOnceGoOneAfterTheOther) {
 }
 
 TEST(CommitLock, AWaitIsSaidOnceWhenItLastsAndNotOtherwise) {
+  if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   memoryfilesystem fs;
   readyset set(fs, "new");
   std::vector<std::string> told;
@@ -469,7 +472,7 @@ TEST(OutputCommit, NamesUpToTheFileSystemsLimitWork) {
         EXPECT_EQ(fs.contents(name), (std::vector<unsigned char>{7, 8, 9})) << length;
       } catch (const outputerror& e) {
         EXPECT_GT(length, 255u) << e.what();
-        EXPECT_EQ(std::string(e.what()), name + ": File name too long");
+        EXPECT_EQ(std::string(e.what()), name + ": " + std::strerror(ENAMETOOLONG));
         EXPECT_EQ(fs.names(), std::vector<std::string>{});
       }
     }

@@ -101,7 +101,13 @@ TEST(SoftFma, ZerosInfinitiesAndNaNsFollowIEEE) {
   for (const double a : values)
     for (const double b : values)
       for (const double c : values) {
-        const double want = std::fma(a, b, c), got = softfma::fma(a, b, c);
+        double want = std::fma(a, b, c);
+        // A product of two nonzero numbers too small to show, added to a
+        // zero, rounds to a zero of the product's sign; Emscripten's libm
+        // gives +0 there, so the sign is taken from the rule itself.
+        if (want == 0 && c == 0 && a != 0 && b != 0 && std::isfinite(a) && std::isfinite(b))
+          want = std::signbit(a) != std::signbit(b) ? -0.0 : 0.0;
+        const double got = softfma::fma(a, b, c);
         EXPECT_EQ(fmabits(got), fmabits(want)) << std::hexfloat << "fma(" << a << ", " << b << ", " << c << ")";
       }
 }
