@@ -14,33 +14,13 @@
 #include "coding/codingstage.h"
 #include "coding/quadtree.h"
 #include "display/pane.h"
+#include "files/nowherefilesystem.h"
+#include "files/outputfile.h"
 #include "render/repair.h"
 #include "testkit/renderedscreens.h"
 
 namespace zoomqt {
 namespace {
-
-// Every file is /dev/null, and every step on the names succeeds.
-class nullfiles final : public filesystem {
- public:
-  bool examine(const std::string& name, outputtarget& target) override {
-    target = {outputtarget::kind::absent, name, 0};
-    return true;
-  }
-  std::FILE* create(const outputtarget&, std::string* temporary) override {
-    *temporary = "/dev/null";
-    return std::fopen("/dev/null", "wb");
-  }
-  std::FILE* open(const std::string&) override { return std::fopen("/dev/null", "wb"); }
-  bool write(std::FILE* f, const void* data, std::size_t size) override { return std::fwrite(data, 1, size, f) == size; }
-  bool flush(std::FILE* f) override { return std::fflush(f) == 0; }
-  bool close(std::FILE* f) override { return std::fclose(f) == 0; }
-  bool rename(const std::string&, const std::string&) override { return true; }
-  bool keep(const std::string&, std::string* kept) override { return kept->clear(), true; }
-  bool placenew(const std::string&, const std::string&) override { return true; }
-  bool remove(const std::string&) override { return true; }
-  bool syncdirectory(const std::string&) override { return true; }
-};
 
 // The real run's screens before each pass, with the counts of that moment.
 struct beforepasses {
@@ -59,13 +39,12 @@ const beforepasses& screens() {
   static const beforepasses all = [] {
     beforepasses b;
     b.rendered = testkit::renderedscreens();
-    nullfiles files;
     graphics g;
     setupscreen(g);
     for (const auto& s : b.rendered) {
       testkit::showscreen(g, s.pixels);
       codingstage c;
-      c.files = &files;
+      c.files = &nowherefilesystem();
       startcoding(c);
       c.residual = s.residual;
       c.writer = s.writer;
@@ -100,9 +79,8 @@ void overtherun(benchmark::State& state, const std::vector<testkit::renderedscre
   setupscreen(g);
   nowatcher watcher;
   if (watched) g.watcher = &watcher;
-  nullfiles files;
   codingstage c;
-  c.files = &files;
+  c.files = &nowherefilesystem();
   startcoding(c);
   for (auto _ : state)
     for (const auto& s : from) {
@@ -178,7 +156,7 @@ void BM_CopyAndZoomDirect(benchmark::State& state) {
 // The stream's bytes handed over one write each, as before the output
 // file gathered them, against putbyte into its buffer.
 void BM_StreamBytesOneWriteEach(benchmark::State& state) {
-  nullfiles files;
+  filesystem& files = nowherefilesystem();
   const std::size_t streambytes = screens().streambytes;
   for (auto _ : state) {
     outputfile f;
@@ -191,7 +169,7 @@ void BM_StreamBytesOneWriteEach(benchmark::State& state) {
   }
 }
 void BM_StreamBytesBuffered(benchmark::State& state) {
-  nullfiles files;
+  filesystem& files = nowherefilesystem();
   const std::size_t streambytes = screens().streambytes;
   for (auto _ : state) {
     outputfile f;

@@ -21,11 +21,15 @@ inline constexpr const char* NOHARDLINKS = "skipped: no hard links in node's fil
 inline constexpr const char* NOSCREENFILE = "skipped: this build has no shared screen";
 // WebAssembly's arithmetic rounds to nearest only: nothing can perturb it.
 inline constexpr const char* NOROUNDINGMODES = "skipped: WebAssembly rounds to nearest only";
+// Emscripten's layer over node's files refuses names some bytes short of
+// the limit the file system itself keeps (and pathconf reports).
+inline constexpr const char* NOLONGNAMES = "skipped: Emscripten refuses names near the file system's limit";
 #else
 inline constexpr const char* NOSTDERRCAPTURE = nullptr;
 inline constexpr const char* NOHARDLINKS = nullptr;
 inline constexpr const char* NOSCREENFILE = nullptr;
 inline constexpr const char* NOROUNDINGMODES = nullptr;
+inline constexpr const char* NOLONGNAMES = nullptr;
 #endif
 
 }  // namespace zoomqt::testkit

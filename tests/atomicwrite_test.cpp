@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -175,6 +177,33 @@ TEST(AtomicWrite, AFileThatCannotBeOpenedForWritingIsNotReplaced) {
   fs::permissions(dir / "kept.png", fs::perms::owner_read);
   EXPECT_THROW(writefileatomically((dir / "kept.png").string(), picture), outputerror);
   EXPECT_EQ(testkit::readtext(dir / "kept.png"), "read only");
+}
+
+// The temporary file's name is the target's and 22 more characters: where
+// that passes the file system's limit it is cut to the target's length.
+TEST(AtomicWrite, NamesUpToTheFileSystemsLimitWork) {
+  if (testkit::NOLONGNAMES) GTEST_SKIP() << testkit::NOLONGNAMES;
+  tempdir dir;
+  const long limit = pathconf(dir.str().c_str(), _PC_NAME_MAX);
+  if (limit <= 0 || limit > 1024) GTEST_SKIP() << "skipped: this file system gives no name limit";
+  const auto n = static_cast<std::size_t>(limit);
+  for (const std::size_t length : {n - 22, n - 21, n - 1, n, n + 1}) {
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    for (const bool over : {false, true}) {
+      try {
+        writefileatomically((dir / name).string(), picture);
+        EXPECT_LE(length, n);
+        EXPECT_EQ(readfile(dir / name), asfile(picture)) << length;
+        EXPECT_EQ(entries(dir.path()), 1) << length << (over ? ", over an earlier file" : "");
+      } catch (const outputerror& e) {
+        EXPECT_GT(length, n) << e.what();
+        EXPECT_EQ(std::string(e.what()), (dir / name).string() + ": " + std::strerror(ENAMETOOLONG));
+        EXPECT_EQ(entries(dir.path()), 0);
+      }
+    }
+    fs::remove_all(dir.path());
+    fs::create_directory(dir.path());
+  }
 }
 
 TEST(FreshName, TakesTheFirstFreeNumberAndNeverReplaces) {

@@ -48,8 +48,9 @@ TEST_F(CodingStage, FilesOpenAndCloseInOrder) {
   startcoding(coding);
   codekeyframe(coding, g);
   finishcoding(coding);
-  EXPECT_EQ(files.openorder, (std::vector<std::string>{STREAMFILE, SIZEFILE, KEYFRAMEFILE}));
-  EXPECT_EQ(files.closeorder, (std::vector<std::string>{KEYFRAMEFILE, STREAMFILE, SIZEFILE}));
+  // The commit's journal is written once all three are closed.
+  EXPECT_EQ(files.openorder, (std::vector<std::string>{STREAMFILE, SIZEFILE, KEYFRAMEFILE, JOURNALFILE}));
+  EXPECT_EQ(files.closeorder, (std::vector<std::string>{KEYFRAMEFILE, STREAMFILE, SIZEFILE, JOURNALFILE}));
 }
 
 TEST_F(CodingStage, SizeEntriesAreTheFrameLengthsMod65536) {

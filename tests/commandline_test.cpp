@@ -1,17 +1,13 @@
-// The tools' shared command-line reader and output-path checks, on a
-// command line of their own: what each argument list gives, or the one line
-// that refuses it.
+// The tools' shared command-line reader, on a command line of its own:
+// what each argument list gives, or the one line that refuses it. (The
+// output paths' rule has its own tests, outputpaths_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/commandline.h"
-#include "common/outputpaths.h"
-#include "testkit/tempdir.h"
 
 namespace zoomqt {
 namespace {
@@ -147,45 +143,6 @@ TEST(WrapText, BreaksBetweenWordsAndHangsIndentedParagraphs) {
   EXPECT_EQ(wraptext("one\n\ntwo", 80, 0), "one\n\ntwo");
   EXPECT_EQ(wraptext("  X=1  a b c d", 10, 0), "  X=1  a b\n       c d");
   EXPECT_EQ(wraptext("averyveryverylongword b", 8, 0), "averyveryverylongword\nb");
-}
-
-struct pathcase {
-  const char* what;
-  std::string path;  // under the scratch directory D
-  bool directory;    // checked as a directory to fill
-  std::string says;  // empty: it will do
-};
-
-TEST(OutputPaths, OneRuleForEveryOutput) {
-  testkit::tempdir scratch;
-  const std::string d = scratch.path().string();
-  std::filesystem::create_directory(scratch / "there");
-  std::ofstream(scratch / "plain") << "x";
-  const pathcase cases[] = {
-      {"a new file in a directory that is there", d + "/there/a.gif", false, ""},
-      {"a file that is there", d + "/plain", false, ""},
-      {"standard output", "-", false, ""},
-      {"a device, written in place", "/dev/null", false, ""},
-      {"a file in a missing directory", d + "/no/a.gif", false, "no directory " + d + "/no (create it first: mkdir -p " + d + "/no)"},
-      {"a directory named as a file", d + "/there", false, "is a directory; name a file"},
-      {"a name ending /", d + "/new/", false, "names a directory; name a file"},
-      {"a file under a file", d + "/plain/a.gif", false, d + "/plain is not a directory"},
-      {"a directory that is there", d + "/there", true, ""},
-      {"a missing directory whose parent is there", d + "/there/new", true, ""},
-      {"a missing directory and its parent", d + "/no/new", true, "no directory " + d + "/no (create it first: mkdir -p " + d + "/no)"},
-      {"a file as a directory", d + "/plain", true, "is not a directory"},
-      {"an empty name", "", true, "an empty name"},
-  };
-  for (const pathcase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto said = c.directory ? checkoutputdirectory(c.path) : checkoutputfile(c.path);
-    EXPECT_EQ(said.value_or(""), c.says);
-  }
-  EXPECT_FALSE(std::filesystem::exists(scratch / "no"));
-  EXPECT_FALSE(std::filesystem::exists(scratch / "there" / "new"));
-  EXPECT_EQ(makeoutputdirectory(d + "/there/new"), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_directory(scratch / "there" / "new"));
-  EXPECT_EQ(makeoutputdirectory(d + "/there/new"), std::nullopt);  // there already
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "export/exportoptions.h"
 #include "testkit/framenumbering.h"
 #include "view/frameexport.h"
+#include "view/viewercli.h"
 
 namespace zoomqt {
 namespace {
@@ -29,11 +30,14 @@ TEST(FrameNumbering, EveryToolNamesAFrameAsTheScreensLabelDoes) {
     EXPECT_EQ(framepngname(f.index), f.viewpng);
     std::string why;
     EXPECT_EQ(parseframerange(f.label, &why), (framerange{f.number, f.number})) << why;
-    EXPECT_EQ(parseframerange(std::to_string(f.number), SCREENNUMBERS, &why), (framerange{f.number, f.number}))
-        << why;
+    // zoomqt-view's --range and --start, read by its own command line.
+    const viewercommand viewed = parseviewercommand({"--frames", "out", "--range", std::to_string(f.number)});
+    ASSERT_TRUE(viewed.options) << viewed.err;
+    EXPECT_EQ(viewed.options->exports.frames(), (framerange{f.number, f.number}));
+    const viewercommand started = parseviewercommand({"--start", f.label});
+    ASSERT_TRUE(started.options) << started.err;
+    EXPECT_EQ(started.options->choices().start, f.index) << "the window's frame index";
   }
-  EXPECT_EQ(SCREENNUMBERS.lowest, FIRSTFRAMENUMBER);
-  EXPECT_EQ(SCREENNUMBERS.highest, LASTFRAMENUMBER);
   EXPECT_EQ(exportsettings{}.frames(), (framerange{FIRSTFRAMENUMBER, LASTFRAMENUMBER}));
 }
 

@@ -682,7 +682,7 @@ TEST(ScreenVariable, AnOutputFileIsRefusedAsTheScreenFile) {
   fs::create_hard_link("ZOOMQT.005", "linked");
   fs::create_symlink("ZOOMQT.005", "pointer");
   for (const std::string& name : std::vector<std::string>{"ZOOMQT.005", "./ZOOMQT.006", dir + "/ZOOMQT.007", "linked", "pointer",
-                                 "../" + fs::path(dir).filename().string() + "/ZOOMQT.005"}) {
+                                 "../" + fs::path(dir).filename().string() + "/ZOOMQT.005", "ZOOMQT.journal"}) {
     runsettings settings;
     settings.screenfile = name;
     zoomrun run;

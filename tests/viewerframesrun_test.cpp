@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/frameends.h"
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/rgb8.h"
-#include "app/frameends.h"
 #include "testkit/builtprograms.h"
 #include "testkit/memoryfilesystem.h"
+#include "testkit/recordedsums.h"
 #include "testkit/pngread.h"
 #include "testkit/recordedsums.h"
 #include "testkit/runprogram.h"

@@ -73,7 +73,7 @@ TEST_F(ViewerHostileScreen, EachExportEndsWithOneLineAndNoTornCopyTakenAsWhole) 
       {"writer killed in a publication: a GIF of all 44", killedinpublication, {"--gif", "z.gif"}, 1,
        "the screen file holds 2 of 44 frame-end screens; no GIF written"},
       {"writer killed in a publication: the frames it finished", killedinpublication,
-       {"--frames", "out", "--range", "1-2"}, 0, "2 frame-end screens written to out"},
+       {"--frames", "out", "--range", "1-2"}, 0, "wrote out/screen-01.png .. out/screen-02.png (2 frames)"},
       {"slot layout", [](std::string& b) { b[screenfield::slotsize + 2] ^= 1; }, {"--frames", "out"}, 1,
        "cannot read " + file + ": damaged: the header's screen layout is not this format's"},
       {"palette out of range", [](std::string& b) { b[screenfield::palette + 3 * 9] = 64; }, {"--png", "now.png"}, 1,

@@ -53,11 +53,11 @@ TEST_F(ViewerPng, ErrorsAreOneLineAndNonZero) {
 #else
       {{"--screen", dir + "/foreign"}, "built without SDL2, so there is no window"},
 #endif
-      {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "there is no directory " + dir + "/no/such/dir"},
+      {{"--screen", screenfile, "--png", dir + "/no/such/dir/x.png"}, "no directory " + dir + "/no/such/dir"},
       {{"--screen", cut, "--png", dir + "/x.png"}, "cut short"},
       {{"--screen", cut, "--frames", dir + "/x"}, "cut short"},
       {{"--frobnicate"}, "(see zoomqt-view --help)"},
-      {{"--png"}, "--png: 1 required OUT missing"},
+      {{"--png"}, "--png: needs a value (--png OUT)"},
       {{"--keep", "--screen", screenfile, "--png", dir + "/x.png"}, "with --screen there is none"},
   };
   for (const auto& c : cases) {
@@ -104,14 +104,14 @@ TEST_F(ViewerPng, OutputPlacesAreCheckedBeforeAnyRun) {
     std::vector<std::string> args;
     std::string says;  // the whole of what it says
   } cases[] = {
-      {{"--png", dir + "/no/such/dir/a.png"}, "zoomqt-view: --png " + dir + "/no/such/dir/a.png: there is no directory " +
+      {{"--png", dir + "/no/such/dir/a.png"}, "zoomqt-view: --png " + dir + "/no/such/dir/a.png: no directory " +
                                                   dir + "/no/such/dir (create it first: mkdir -p " + dir +
                                                   "/no/such/dir)\n"},
       {{"--frames", "plain"}, "zoomqt-view: --frames plain: is not a directory\n"},
-      {{"--gif", "out", "--png", "a.png"}, "zoomqt-view: --gif out: is a directory\n"},
+      {{"--gif", "out", "--png", "a.png"}, "zoomqt-view: --gif out: is a directory; name a file\n"},
       {{"-C", "missing", "--png", "a.png"}, "zoomqt-view: -C missing: No such file or directory\n"},
       {{"-C", "plain"}, "zoomqt-view: -C plain: Not a directory\n"},
-      {{"-C", "out", "--gif", "../out"}, "zoomqt-view: --gif ../out: is a directory\n"},
+      {{"-C", "out", "--gif", "../out"}, "zoomqt-view: --gif ../out: is a directory; name a file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.args[1]);

@@ -31,9 +31,12 @@ TEST_F(ViewerPng, ScreenFileAsItStands) {
   EXPECT_EQ(view({"--screen", path, "--png", dir + "/ended.png"}), 0);
   expectscreen(dir + "/ended.png");
   // Standard output and devices are written in place, never replaced.
-  std::string said;
-  EXPECT_EQ(view({"--screen", path, "--png", "-"}, &said), 0);
-  EXPECT_EQ(said, testkit::readtext(dir + "/ended.png"));
+  // The picture alone on standard output; what was written, on standard error.
+  const auto p = testkit::startprogram(ZOOMQT_VIEW_PROGRAM, {"--screen", path, "--png", "-"}, dir,
+                                       testkit::outputsapart("png.out", "png.err"));
+  EXPECT_EQ(testkit::waitprogram(p), 0);
+  EXPECT_EQ(testkit::readtext(dir + "/png.out"), testkit::readtext(dir + "/ended.png"));
+  EXPECT_EQ(testkit::readtext(dir + "/png.err"), "zoomqt-view: wrote standard output\n");
   EXPECT_EQ(view({"--screen", path, "--png", "/dev/null"}), 0);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/-"));

@@ -52,7 +52,7 @@ int legendmain(int argc, char** argv) {
   line.wholenumber("--frame", "N", "the frame whose end screen is shown, 1 to 44, as the screen's label counts",
                    frame, FIRSTFRAMENUMBER, LASTFRAMENUMBER);
   if (auto done = line.parse(argc, argv, stdout, stderr, 2)) return finishstandardoutput(TOOL, *done, 1);
-  if (auto why = checkoutputfile(out)) {
+  if (auto why = outputproblem(out, outputkind::file)) {
     std::fprintf(stderr, "%s: %s: %s\n", TOOL, out.c_str(), why->c_str());
     return 1;
   }

@@ -7,11 +7,7 @@
 //
 // This file is the command line and the choice of mode; the window's state
 // machine is view/watcher.h, the exports without a window view/windowless.h.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,13 +25,10 @@
 namespace zoomqt {
 namespace {
 
-constexpr const char* TOOL = "zoomqt-view";
-
 int dispatch(const vieweroptions& o, interrupts& signals) {
   // Where it works, and whether its outputs can go where they are to go,
   // before any run or wait.
-  if (o.directory && chdir(o.directory->c_str()) != 0)
-    return fail("-C " + *o.directory + ": " + std::strerror(errno));
+  if (const auto why = enterdirectory(o)) return fail(*why);
   std::error_code ignored;
   if (const auto why = outputplaceproblem(o, std::filesystem::current_path(ignored).string())) return fail(*why);
   if (o.windowless()) return exportwithoutwindow(o, signals);
@@ -53,7 +46,7 @@ int viewermain(int argc, char** argv) {
   std::fputs(command.err.c_str(), stderr);
   const int status = command.options ? dispatch(*command.options, signals) : command.status;
   signals.endiftaken();  // everything it made is gone by now
-  const int finished = finishstandardoutput(TOOL, status, 1);
+  const int finished = finishstandardoutput(VIEWERTOOL, status, 1);
   signals.endiftaken();  // a pipe found closed by the last flush
   return finished;
 }

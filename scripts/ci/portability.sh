@@ -42,7 +42,7 @@ matrix=(
   "s390x|s390x|20"
   "windows|windows|44"
   "i686|i686|44"
-  "armhf|armhf|12"
+  "armhf|armhf|10"
   "wasm|wasm|44"
   "nehalem|-|6"
   "nehalem-debug|-|5"

@@ -13,8 +13,8 @@ if [[ ! -x "$build/tests/zoomqt_speed_tests" || ! -x "$build/bin/zoomqt-referenc
   cmake --build --preset release
 fi
 
-# 15 families x 66.7e6 operands = 10^9 operands, each through both forms
-# (portable and AVX2).
+# 16 families x 66.7e6 operands, about 10^9 operands, each through every
+# kernel's form of the step the processor runs (portable, AVX2, AVX-512).
 echo "== differential test: 66.7e6 operands per family and form, all frames replayed"
 ZOOMQT_DIFFERENTIAL_OPERANDS=66.7e6 ZOOMQT_REPLAY_FRAMES=all ZOOMQT_REPLAY_STRIDE=1 \
   ctest --test-dir "$build" --output-on-failure -L '^exact-step$'

@@ -41,18 +41,25 @@ bool readrunsettings(runsettings& settings, std::string* why) {
 
 namespace {
 
-// The screen file must not be one of the files the run writes, by name or
-// by being the same file under another name.
+// The screen file must not be one of the files the run writes (the three
+// and their commit's journal), by name or by being the same file under
+// another name.
 bool isoutputfile(const std::string& screenfile) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path screen = fs::weakly_canonical(fs::absolute(screenfile, error), error);
-  for (const char* name : {STREAMFILE, KEYFRAMEFILE, SIZEFILE}) {
+  for (const char* name : {STREAMFILE, KEYFRAMEFILE, SIZEFILE, JOURNALFILE}) {
     std::error_code e;
     if (!error && screen == fs::weakly_canonical(fs::absolute(name, e), e) && !e) return true;
     if (fs::equivalent(screenfile, name, e) && !e) return true;
   }
   return false;
+}
+
+// Says once that the run waits for another program's commit in dir.
+void saywaiting(const char* program, const std::string& dir) {
+  std::fprintf(stderr, "%s: waiting for another program's commit in %s\n", program,
+               dir == "." ? "the current directory" : dir.c_str());
 }
 
 }  // namespace
@@ -84,12 +91,20 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
   runsettings settings;
   zoomrun run;
   const stopsignals interrupted(run.coding.pending);
+  run.coding.pending.waiting = [program](const std::string& dir) { saywaiting(program, dir); };
   run.form = form;
   std::string why;
   pacerequests* requests = nullptr;
   if (!readrunsettings(settings, &why) || !preparescreen(run, settings, &why, program, &requests)) {
     std::fprintf(stderr, "%s: %s\n", program, why.c_str());
     return RUNFAILED;
+  }
+  // What a crash left here is put right before this run starts its files
+  // (the recovery's locks go with it at once).
+  if (const recovery r = recoverrun(*run.coding.files, ".", repairer::anyone, &run.coding.pending);
+      !r.problem.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, r.problemfile.c_str(), r.problem.c_str());
+    return 255;
   }
   wallclock clock;
   return runprepared(run, settings.paceseconds, clock, requests, framecount);

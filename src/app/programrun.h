@@ -58,8 +58,12 @@ std::int16_t runprepared(zoomrun& run, double paceseconds, paceclock& clock, pac
 // framecount frames. Answers the exit status; a setting or screen file that cannot be
 // used is said in one line on standard error, prefixed with program, and
 // ends the run with RUNFAILED before set-up, before any output file exists.
+// Before the run, a commit of the output files that a crash cut short is
+// undone and what killed runs left is removed (coding/codingstage.h,
+// recoverrun); one that cannot be undone is said in one line, status 255.
 // SIGINT, SIGTERM and SIGHUP end it without leaving a temporary file, the
-// earlier output files as they were (app/stopsignals.h).
+// earlier output files as they were, unless the commit had already passed
+// its decision, which then finishes first (app/stopsignals.h).
 int runzoomprogram(const char* program, renderform form, int framecount);
 
 }  // namespace zoomqt

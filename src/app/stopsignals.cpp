@@ -26,12 +26,22 @@ sigset_t waitedsignals(bool withfinish) {
   return set;
 }
 
-void waitforsignal(pendingoutputs& pending) {
-  const sigset_t set = waitedsignals(true);
+sigset_t brokenpipe() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+void waitforsignal(pendingoutputs& pending, bool withpipe) {
+  sigset_t set = waitedsignals(true);
+  if (withpipe) sigaddset(&set, SIGPIPE);
   int signal = 0;
   while (sigwait(&set, &signal) != 0) {
   }
   if (signal == SIGRTMIN) return;
+  // Said before the lock is taken: a commit holding it backs out or finishes.
+  pending.stopping = signal;
   // Held until the end: no commit can start once the files are gone.
   pending.lock.lock();
   pending.removeall();
@@ -57,14 +67,28 @@ void blockstopsignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-stopsignals::stopsignals(pendingoutputs& pending) {
+stopsignals::stopsignals(pendingoutputs& outputs, bool withpipe) : pending(outputs) {
   blockstopsignals();
-  waiter = std::thread(waitforsignal, std::ref(pending));
+  if (!withpipe) {
+    waiter = std::thread(waitforsignal, std::ref(pending), false);
+    return;
+  }
+  // The waiter alone has SIGPIPE blocked for good; this thread only while
+  // it holds a temporary file.
+  const sigset_t pipe = brokenpipe();
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  waiter = std::thread(waitforsignal, std::ref(pending), true);
+  pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+  pending.holding = [](bool holding) {
+    const sigset_t set = brokenpipe();
+    pthread_sigmask(holding ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+  };
 }
 
 stopsignals::~stopsignals() {
   pthread_kill(waiter.native_handle(), SIGRTMIN);
   waiter.join();
+  pending.holding = nullptr;
   // A signal that came after the waiter ended is delivered now, as usual.
   const sigset_t set = waitedsignals(true);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -74,7 +98,7 @@ stopsignals::~stopsignals() {
 
 void blockstopsignals() {}
 void endbysignal(int signal) { raise(signal); }
-stopsignals::stopsignals(pendingoutputs&) {}
+stopsignals::stopsignals(pendingoutputs&, bool) {}
 stopsignals::~stopsignals() = default;
 
 #endif

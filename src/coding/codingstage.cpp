@@ -1,8 +1,11 @@
 // The coding stage's five steps and the three output files.
 #include "coding/codingstage.h"
 
+#include <filesystem>
+
 #include "coding/quadtree.h"
 #include "display/pane.h"
+#include "files/outputcommit.h"
 
 namespace zoomqt {
 
@@ -84,8 +87,17 @@ void finishcoding(codingstage& c) {
     c.stream.finish();
     c.sizes.finish();
     outputfile* const files[] = {&c.stream, &c.keyframe, &c.sizes};
-    commitoutputs(*c.files, files, &c.pending);
+    commitoutputs(*c.files, files, &c.pending, JOURNALFILE);
   });
+}
+
+recovery recoverrun(filesystem& files, const std::string& dir, repairer who, pendingoutputs* pending) {
+  // The names as the run gives them in its own directory, so that its
+  // journal's entries match them.
+  const auto in = [&dir](const char* name) {
+    return dir == "." ? std::string(name) : (std::filesystem::path(dir) / name).string();
+  };
+  return recoveroutputs(files, {in(STREAMFILE), in(KEYFRAMEFILE), in(SIZEFILE)}, in(JOURNALFILE), who, pending);
 }
 
 }  // namespace zoomqt

@@ -15,8 +15,10 @@
 //                         earlier ones
 //
 // Each file is written to a temporary file beside its name (outputfile.h);
-// until finishcoding completes, the names show the files of the run before,
-// or none. A failure at any point removes the temporary files.
+// until finishcoding completes, the names show the files of the run before, or
+// none. A failure at any point removes the temporary files. In finishcoding
+// the three are put in place together under the commit of outputcommit.h, its
+// journal ZOOMQT.journal beside them while it lasts.
 //
 // ZOOMQT.006  36,864 bytes, column by column: offset 192x + y holds pixel
 //             (x, y) of frame 0 XOR ((x + y) mod 256).
@@ -27,10 +29,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coding/bitwriter.h"
 #include "coding/residual.h"
 #include "display/graphics.h"
+#include "files/outputcommit.h"
 #include "files/outputfile.h"
 
 namespace zoomqt {
@@ -38,6 +42,8 @@ namespace zoomqt {
 inline constexpr const char* STREAMFILE = "ZOOMQT.005";
 inline constexpr const char* KEYFRAMEFILE = "ZOOMQT.006";
 inline constexpr const char* SIZEFILE = "ZOOMQT.007";
+// Beside them only while their commit lasts, or after a crash cut it short.
+inline constexpr const char* JOURNALFILE = "ZOOMQT.journal";
 
 struct codingstage {
   filesystem* files = &stdiofilesystem();
@@ -58,6 +64,11 @@ void codekeyframefast(codingstage& c, const graphics& g);
 void coderesidualfast(codingstage& c, graphics& g);
 void recordframelength(codingstage& c);
 void finishcoding(codingstage& c);
+
+// The recovery of the three files' commit in directory dir (outputcommit.h):
+// a commit a crash cut short is undone, and what killed runs left is
+// removed, as who may.
+recovery recoverrun(filesystem& files, const std::string& dir, repairer who, pendingoutputs* pending = nullptr);
 
 // The key frame's byte for pixel value p at (x, y).
 inline constexpr std::uint8_t keyframebyte(std::uint8_t p, int x, int y) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/outputcommit.h"
 #include "files/outputfile.h"
 
 namespace zoomqt {
@@ -17,14 +18,24 @@ void writestandardoutput(const std::vector<std::uint8_t>& bytes) {
   if (!written) throw outputerror("standard output", errno != 0 ? std::strerror(errno) : "write error");
 }
 
+void writeone(const std::string& path, const std::vector<std::uint8_t>& bytes, pendingoutputs* pending,
+              filesystem& fs) {
+  if (path == STANDARDOUTPUT) return writestandardoutput(bytes);
+  outputfile file;
+  file.open(fs, path.c_str(), pending);
+  file.write(bytes.data(), bytes.size());
+  file.close();
+}
+
 }  // namespace
 
 void writefileatomically(const std::string& path, const std::vector<std::uint8_t>& bytes, filesystem& fs) {
-  if (path == STANDARDOUTPUT) return writestandardoutput(bytes);
-  outputfile file;
-  file.open(fs, path.c_str());
-  file.write(bytes.data(), bytes.size());
-  file.close();
+  writeone(path, bytes, nullptr, fs);
+}
+
+void writefileatomically(const std::string& path, const std::vector<std::uint8_t>& bytes, pendingoutputs* pending,
+                         filesystem& fs) {
+  writeone(path, bytes, pending, fs);
 }
 
 std::string writeunderfreshname(const std::string& prefix, const std::string& suffix,

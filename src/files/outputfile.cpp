@@ -1,10 +1,13 @@
-// Checked output files over the filesystem seam, and their commit.
+// Checked output files over the filesystem seam.
 #include "files/outputfile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <thread>
+
+#include "files/outputcommit.h"
 
 namespace zoomqt {
 
@@ -12,22 +15,25 @@ namespace {
 
 std::string reason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
-// File systems without hard links cannot keep the earlier file under a
-// second name: such a file is replaced without a way back.
-bool cannotlink(int error) {
-  return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+// A file system that keeps no modes or owners (vfat, some FUSE and network
+// file systems) says so in one of these ways; the file then goes without.
+bool keepsnone(int error) {
+  return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EINVAL;
 }
 
 }  // namespace
 
 void pendingoutputs::add(const std::string& path) {
   const std::lock_guard guard(lock);
+  if (paths.empty() && holding) holding(true);
   paths.push_back(path);
 }
 
 void pendingoutputs::drop(const std::string& path) {
   const std::lock_guard guard(lock);
+  const bool had = !paths.empty();
   std::erase(paths, path);
+  if (had && paths.empty() && holding) holding(false);
 }
 
 void pendingoutputs::removeall() {
@@ -35,10 +41,104 @@ void pendingoutputs::removeall() {
   paths.clear();
 }
 
+void pendingoutputs::awaitstop() {
+  lock.unlock();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+keptattributes attributesfor(const outputtarget& t, unsigned user) {
+  keptattributes kept;
+  if (user == NOOWNERS) return kept;
+  const bool replaced = t.what == outputtarget::kind::regular;
+  if (user != 0) {
+    // Only from a file of one's own: a planted file's mode is not taken.
+    if (replaced && t.owner == user) kept.mode = true, kept.modebits = t.mode;
+    return kept;
+  }
+  // Root: the directory's owner keeps owning what goes there.
+  if (replaced && t.owner == t.directoryowner) {
+    kept = {true, t.mode, true, t.owner, t.group};
+  } else if (t.directoryowner != 0) {
+    kept.owner = true;
+    kept.uid = t.directoryowner;
+    kept.gid = t.directorygroup;
+  }
+  return kept;
+}
+
+std::string temporaryname(const std::string& path, const std::string& tag, bool shortened) {
+  const std::string suffix = tag + randomsuffix();
+  const std::string::size_type cut = path.find_last_of("/\\");
+  const std::string::size_type start = cut == std::string::npos ? 0 : cut + 1;
+  std::string name = path;
+  if (shortened) {
+    // No longer than the target's own name, which the file system took.
+    const std::size_t base = path.size() - start;
+    std::size_t keep = base > suffix.size() ? base - suffix.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
+    name = path.substr(0, start + keep);
+  }
+  return name + suffix;
+}
+
+std::FILE* createtemporary(filesystem& fs, const outputtarget& target, const std::string& tag, std::string* made,
+                           pendingoutputs* pending) {
+  bool shortened = false;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string candidate = temporaryname(target.path, tag, shortened);
+    if (pending != nullptr) pending->add(candidate);
+    errno = 0;
+    std::FILE* f = fs.create(candidate);
+    if (f == nullptr) {
+      const int error = errno;
+      if (pending != nullptr) pending->drop(candidate);
+      errno = error;
+      if (error == ENAMETOOLONG && !shortened) {
+        shortened = true;
+        continue;
+      }
+      if (error == EEXIST) continue;
+      return nullptr;
+    }
+    const keptattributes kept = attributesfor(target, fs.effectiveuser());
+    errno = 0;
+    bool given = !kept.owner || fs.setowner(f, kept.uid, kept.gid) || keepsnone(errno);
+    errno = 0;
+    given = given && (!kept.mode || fs.setmode(f, kept.modebits) || keepsnone(errno));
+    if (!given) {
+      const int error = errno;
+      fs.close(f);
+      fs.remove(candidate);
+      if (pending != nullptr) pending->drop(candidate);
+      errno = error;
+      return nullptr;
+    }
+    *made = candidate;
+    return f;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
 void outputfile::fail() {
   const int error = errno;
   discard();
   throw outputerror(filename, reason(error));
+}
+
+void outputfile::opentemporary() {
+  // Created and claimed under the directory's commit lock, so that a
+  // recovery, which holds it, never finds the file without its claim.
+  const commitlocks held(*fs, {directoryof(target.path)}, pending);
+  std::optional<std::lock_guard<std::recursive_mutex>> guard;
+  if (pending != nullptr) guard.emplace(pending->lock);
+  errno = 0;
+  file = createtemporary(*fs, target, ".part-", &temp, pending);
+  if (file == nullptr) {
+    temp.clear();
+    fail();
+  }
+  claim = fs->claim(file);
 }
 
 void outputfile::open(filesystem& filesys, const char* name, pendingoutputs* pendingfiles) {
@@ -49,33 +149,18 @@ void outputfile::open(filesystem& filesys, const char* name, pendingoutputs* pen
   errno = 0;
   if (!fs->examine(filename, target)) fail();
   errno = 0;
-  if (target.what == outputtarget::kind::inplace) {
-    file = fs->open(filename);
-  } else {
-    // Locked from the file's creation to its registration: a signal in
-    // between would miss it.
-    std::optional<std::lock_guard<std::recursive_mutex>> guard;
-    if (pending != nullptr) guard.emplace(pending->lock);
-    file = fs->create(target, &temp);
-    if (file != nullptr && pending != nullptr) pending->add(temp);
-  }
-  if (file == nullptr) {
-    temp.clear();
-    fail();
-  }
+  if (target.what != outputtarget::kind::inplace) return opentemporary();
+  file = fs->open(filename);
+  if (file == nullptr) fail();
 }
 
-void outputfile::opennew(filesystem& filesys, const std::string& where) {
+void outputfile::opennew(filesystem& filesys, const std::string& where, pendingoutputs* pendingfiles) {
   fs = &filesys;
   filename = where;
-  pending = nullptr;
-  target = {outputtarget::kind::absent, where, 0};
-  errno = 0;
-  file = fs->create(target, &temp);
-  if (file == nullptr) {
-    temp.clear();
-    fail();
-  }
+  pending = pendingfiles;
+  target = {};
+  target.path = where;
+  opentemporary();
 }
 
 void outputfile::passon() {
@@ -112,113 +197,19 @@ void outputfile::discard() noexcept {
   used = 0;  // bytes not yet passed on go with the file
   if (file != nullptr) fs->close(file);
   file = nullptr;
-  if (temp.empty()) return;
-  fs->remove(temp);
-  if (pending != nullptr) pending->drop(temp);
-  temp.clear();
+  if (!temp.empty()) {
+    fs->remove(temp);
+    if (pending != nullptr) pending->drop(temp);
+    temp.clear();
+  }
+  forget();
 }
 
-// One commit: the files' steps in order, and the way back from any of them.
-class commitsequence {
- public:
-  commitsequence(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending)
-      : fs(fs), pending(pending) {
-    for (outputfile* f : files)
-      if (!f->temp.empty()) steps.push_back({f, {}, false});
-    for (const step& s : steps) {
-      const std::string dir = directoryof(s.file->target.path);
-      const bool seen = std::any_of(directories.begin(), directories.end(),
-                                    [&](const step* t) { return directoryof(t->file->target.path) == dir; });
-      if (!seen) directories.push_back(&s);
-    }
-  }
-
-  // Each earlier regular file under a second name, so that it can be put back.
-  void keepearlier() {
-    for (step& s : steps) {
-      if (s.file->target.what != outputtarget::kind::regular) continue;
-      errno = 0;
-      if (fs.keep(s.file->target.path, &s.kept)) {
-        if (pending != nullptr) pending->add(s.kept);
-      } else if (!cannotlink(errno)) {
-        fail(s);
-      }
-    }
-  }
-
-  void renameall() {
-    for (step& s : steps) {
-      errno = 0;
-      if (!fs.rename(s.file->temp, s.file->target.path)) fail(s);
-      s.renamed = true;
-    }
-  }
-
-  void syncdirectories() {
-    for (const step* s : directories) {
-      errno = 0;
-      if (!fs.syncdirectory(s->file->target.path)) fail(*s);
-    }
-  }
-
-  // Every new file in place: the second names go.
-  void finish() {
-    for (step& s : steps) {
-      if (!s.kept.empty()) fs.remove(s.kept);
-      forget(s);
-    }
-  }
-
- private:
-  struct step {
-    outputfile* file;
-    std::string kept;  // the earlier file under its second name
-    bool renamed = false;
-  };
-
-  [[noreturn]] void fail(const step& at) {
-    const int error = errno;
-    rollback();
-    throw outputerror(at.file->filename, reason(error));
-  }
-
-  void rollback() {
-    for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
-      if (!s->renamed) continue;
-      const outputtarget& t = s->file->target;
-      if (!s->kept.empty() && fs.rename(s->kept, t.path)) s->kept.clear();
-      else if (t.what == outputtarget::kind::absent) fs.remove(t.path);
-    }
-    for (step& s : steps) {
-      // An earlier file that could not be put back stays under its second name.
-      if (!s.renamed) {
-        if (!s.kept.empty()) fs.remove(s.kept);
-        fs.remove(s.file->temp);
-      }
-      forget(s);
-    }
-    for (const step* s : directories) fs.syncdirectory(s->file->target.path);
-  }
-
-  void forget(step& s) {
-    if (pending != nullptr) pending->drop(s.kept), pending->drop(s.file->temp);
-    s.file->temp.clear();
-  }
-
-  filesystem& fs;
-  pendingoutputs* pending;
-  std::vector<step> steps;
-  std::vector<const step*> directories;  // the first step in each directory touched
-};
-
-void commitoutputs(filesystem& fs, std::span<outputfile* const> files, pendingoutputs* pending) {
-  std::optional<std::unique_lock<std::recursive_mutex>> guard;
-  if (pending != nullptr) guard.emplace(pending->lock);
-  commitsequence commit(fs, files, pending);
-  commit.keepearlier();
-  commit.renameall();
-  commit.syncdirectories();
-  commit.finish();
+void outputfile::forget() {
+  if (claim != NOTOKEN) fs->unclaim(claim);
+  claim = NOTOKEN;
+  if (!temp.empty() && pending != nullptr) pending->drop(temp);
+  temp.clear();
 }
 
 }  // namespace zoomqt

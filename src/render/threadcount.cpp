@@ -73,10 +73,11 @@ int availablecores() {
     const std::size_t size = CPU_ALLOC_SIZE(processors);
     CPU_ZERO_S(size, mask);
     const bool read = sched_getaffinity(0, size, mask) == 0;
+    const bool toonarrow = !read && errno == EINVAL;
     const int count = read ? CPU_COUNT_S(size, mask) : 0;
     CPU_FREE(mask);
     if (read) return count > 0 ? count : 1;
-    if (errno != EINVAL) break;
+    if (!toonarrow) break;
   }
   return hardwarecores();
 #elif defined(_WIN32)

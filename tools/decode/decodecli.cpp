@@ -19,6 +19,8 @@
 #include "export/pngexport.h"
 #include "export/videoexport.h"
 #include "files/atomicwrite.h"
+#include "files/filesystem.h"
+#include "files/outputcommit.h"
 #include "runcompare.h"
 #include "recordedsums.h"
 #include "runstats.h"
@@ -64,14 +66,10 @@ struct options {
 // The outputs asked for, each with the option that named it: files, and the
 // one directory --png fills.
 std::optional<std::string> checkoutputs(const options& o) {
-  const std::pair<const char*, const std::string*> files[] = {
-      {"--gif", &o.giffile}, {"--sheet", &o.sheetfile}, {"--video", &o.exports.video}};
-  if (!o.pngdir.empty())
-    if (auto why = checkoutputdirectory(o.pngdir)) return outputrefusal("--png", o.pngdir, *why);
-  for (const auto& [option, path] : files)
-    if (!path->empty())
-      if (auto why = checkoutputfile(*path)) return outputrefusal(option, *path, *why);
-  return std::nullopt;
+  return firstoutputproblem({{"--png", o.pngdir, outputkind::directory},
+                             {"--gif", o.giffile, outputkind::file},
+                             {"--sheet", o.sheetfile, outputkind::file},
+                             {"--video", o.exports.video, outputkind::file}});
 }
 
 // Fills o from the command line; answers the status to end with when there
@@ -127,7 +125,7 @@ std::optional<int> parse(int argc, const char* const* argv, options& o, std::FIL
       if (auto why = checkscaledsize(o.exports.scale, contactsheetwidth(), contactsheetheight(o.exports.frames().count()),
                                      "the contact sheet"))
         return why;
-    return std::nullopt;
+    return checkvideosize(o.exports, FRAMESIZE, FRAMESIZE);
   });
   if (auto done = line.parse(argc, argv, out, err, EXITUSAGE)) return done;
   if (!o.stats && !o.json && !o.verify && !o.exporting() && o.comparedir.empty()) o.check = true;
@@ -178,18 +176,30 @@ struct runinput {
   runfiles files() const { return {stream, keyframe, sizes}; }
 };
 
-runinput readrun(const std::filesystem::path& dir) {
+// The run's files are read under their directory's commit lock, after a
+// commit a crash cut short is undone (files/outputcommit.h): the earlier
+// set or the new one, never a mix. Where this program may not undo it (not
+// the owner), it reads the earlier set where the commit left it, and says
+// so on err.
+runinput readrun(const std::string& dir, std::FILE* err) {
+  const recovery r = recoverrun(stdiofilesystem(), dir, repairer::owner);
+  if (r.cutshort && !r.repaired)
+    std::fprintf(err, "zoomqt-decode: %s: a commit of the run's files there was cut short and is not undone (%s: %s); %s\n",
+                 dir.c_str(), r.problemfile.c_str(), r.problem.c_str(),
+                 r.located ? "reading the earlier files where it kept them" : "reading the files as they are");
   runinput in;
-  in.problem = readinput(dir / STREAMFILE, STREAMFILE, in.stream);
-  if (!in.problem) in.problem = readinput(dir / KEYFRAMEFILE, KEYFRAMEFILE, in.keyframe);
-  if (!in.problem) in.problem = readinput(dir / SIZEFILE, SIZEFILE, in.sizes);
+  const std::filesystem::path nowhere;  // a file the earlier set did not have
+  const auto at = [&](std::size_t i) { return r.earlier[i].empty() ? nowhere : std::filesystem::path(r.earlier[i]); };
+  in.problem = readinput(at(0), STREAMFILE, in.stream);
+  if (!in.problem) in.problem = readinput(at(1), KEYFRAMEFILE, in.keyframe);
+  if (!in.problem) in.problem = readinput(at(2), SIZEFILE, in.sizes);
   return in;
 }
 
 // The run in dir decoded, or its problem said on err with the directory
 // before the file's name (two runs are read).
 std::optional<decodedrun> decodeindirectory(const std::string& dir, std::FILE* err) {
-  const runinput input = readrun(dir);
+  const runinput input = readrun(dir, err);
   std::optional<runproblem> problem = input.problem;
   std::optional<decodedrun> run;
   if (!problem) {
@@ -234,11 +244,9 @@ void printholding(std::FILE* out, const runfiles& files, const std::optional<run
   std::fprintf(out, "%s: every entry equals its frame's length modulo 65536: holds\n", SIZEFILE);
 }
 
-std::string framescount(const framerange& chosen) {
-  return std::to_string(chosen.count()) + (chosen.count() == 1 ? " frame" : " frames");
-}
-
-void writeexports(const options& o, const decodedrun& run, std::FILE* err) {
+// Each export written whole; its temporary file known to pending, when
+// given, for as long as it exists.
+void writeexports(const options& o, const decodedrun& run, std::FILE* err, pendingoutputs* pending) {
   // The frames were drawn in the palette set-up loads.
   const palette8 palette = widenpalette(systempalette());
   const framerange chosen = o.exports.frames();
@@ -250,30 +258,28 @@ void writeexports(const options& o, const decodedrun& run, std::FILE* err) {
     };
     for (int number = chosen.first; number <= chosen.last; ++number)
       writefileatomically(pathof(number),
-                          encodepng(scaledpicture(framepicture(run.frames[frameindexof(number)]), scale), palette));
-    saywrote(o.exports, TOOL,
-             chosen.count() == 1 ? pathof(chosen.first)
-                                 : pathof(chosen.first) + " .. " + pathof(chosen.last) + " (" + framescount(chosen) + ")", err);
+                          encodepng(scaledpicture(framepicture(run.frames[frameindexof(number)]), scale), palette),
+                          pending);
+    saywrote(o.exports, TOOL, wrotepictures(chosen, pathof), err);
   }
   std::vector<colouredpicture> frames;
   if (!o.giffile.empty() || !o.exports.video.empty())
     for (int number = chosen.first; number <= chosen.last; ++number)
       frames.push_back({framepicture(run.frames[frameindexof(number)]), palette});
   if (!o.giffile.empty()) {
-    writefileatomically(o.giffile, encodegif(frames, o.exports));
-    saywrote(o.exports, TOOL, shownname(o.giffile) + " (" + framescount(chosen) + ")", err);
+    writefileatomically(o.giffile, encodegif(frames, o.exports), pending);
+    saywrote(o.exports, TOOL, wrotefile(o.giffile, chosen), err);
   }
   if (!o.exports.video.empty()) {
-    writefileatomically(o.exports.video, encodevideo(frames, o.exports));
-    saywrote(o.exports, TOOL,
-             shownname(o.exports.video) + " (" + framescount(chosen) + ", " +
-                 std::to_string(o.exports.framespersecond) + " a second)", err);
+    writefileatomically(o.exports.video, encodevideo(frames, o.exports), pending);
+    saywrote(o.exports, TOOL, wrotevideo(o.exports, chosen), err);
   }
   if (!o.sheetfile.empty()) {
     const std::vector<framepixels> shown(run.frames.begin() + frameindexof(chosen.first),
                                          run.frames.begin() + frameindexof(chosen.last) + 1);
-    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette));
-    saywrote(o.exports, TOOL, shownname(o.sheetfile) + " (" + framescount(chosen) + ")", err);
+    writefileatomically(o.sheetfile, encodepng(scaledpicture(contactsheet(shown, chosen.first), scale), palette),
+                        pending);
+    saywrote(o.exports, TOOL, wrotefile(o.sheetfile, chosen), err);
   }
 }
 
@@ -304,11 +310,12 @@ int verifymain(const std::string& dir, std::FILE* out, std::FILE* err) {
 
 std::string framepngfile(int number) { return "frame-" + framenumbertext(number) + ".png"; }
 
-int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  return decodemain(argc, argv, out, err, [] { return runzoomfigures(); });
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, pendingoutputs* pending) {
+  return decodemain(argc, argv, out, err, [] { return runzoomfigures(); }, pending);
 }
 
-int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const zoomfiguresource& zoom) {
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const zoomfiguresource& zoom,
+               pendingoutputs* pending) {
   options o;
   if (auto done = parse(argc, argv, o, out, err)) return *done;
   if (!o.comparedir.empty()) return comparemain(o.comparedir, o.dir, out, err);
@@ -321,7 +328,7 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     if (!o.check && !o.stats && !o.exporting()) return EXITSOUND;
   }
 
-  const runinput input = readrun(o.dir);
+  const runinput input = readrun(o.dir, err);
   if (input.problem) {
     std::fprintf(err, "%s\n", describenumbered(*input.problem).c_str());
     return EXITINVALID;
@@ -344,7 +351,7 @@ int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     if (o.json) std::fputs(statsjson(run, files, figures).substr(2).c_str(), out);
   }
   try {
-    writeexports(o, run, err);
+    writeexports(o, run, err, pending);
   } catch (const outputerror& e) {
     std::fprintf(err, "%s: %s\n", TOOL, e.what());
     return EXITOUTPUT;

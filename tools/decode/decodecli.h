@@ -11,12 +11,19 @@
 // could not be written. Every output path is checked before the files are
 // read, and every check runs before any output file is written.
 // The program's main checks standard output at exit (tools/common/toolexit.h).
+//
+// A run's files are read after a commit of theirs that a crash cut short is
+// undone, under their directory's commit lock (files/outputcommit.h). Each
+// export's temporary file is known to pending, when given, for as long as
+// it exists: the program's signal thread removes it (app/stopsignals.h).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "zoomfigures.h"
+
+#include "files/outputfile.h"
 
 namespace zoomqt {
 
@@ -28,9 +35,11 @@ inline constexpr int EXITOUTPUT = 3;
 // The name --png gives frame number (1..44): "frame-01.png".
 std::string framepngfile(int number);
 
-int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+               pendingoutputs* pending = nullptr);
 
 // The same, with the zoom's figures of --stats and --json from zoom.
-int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const zoomfiguresource& zoom);
+int decodemain(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const zoomfiguresource& zoom,
+               pendingoutputs* pending = nullptr);
 
 }  // namespace zoomqt

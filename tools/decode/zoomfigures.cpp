@@ -12,45 +12,13 @@
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
 #include "display/pane.h"
-#include "files/filesystem.h"
+#include "files/nowherefilesystem.h"
 #include "render/escapetime.h"
 #include "render/fpenvironment.h"
 
 namespace zoomqt {
 
 namespace {
-
-#ifdef _WIN32
-constexpr const char* NULLDEVICE = "NUL";
-#else
-constexpr const char* NULLDEVICE = "/dev/null";
-#endif
-
-// The run's files go nowhere: every call succeeds, the bytes are dropped
-// (the files opened are the null device, so that closing them is real).
-class discardingfilesystem final : public filesystem {
- public:
-  bool examine(const std::string& name, outputtarget& target) override {
-    target = {outputtarget::kind::absent, name, 0};
-    return true;
-  }
-  std::FILE* create(const outputtarget&, std::string* temporary) override {
-    *temporary = NULLDEVICE;
-    return std::fopen(NULLDEVICE, "wb");
-  }
-  std::FILE* open(const std::string&) override { return std::fopen(NULLDEVICE, "wb"); }
-  bool write(std::FILE*, const void*, std::size_t) override { return true; }
-  bool flush(std::FILE*) override { return true; }
-  bool close(std::FILE* f) override { return std::fclose(f) == 0; }
-  bool rename(const std::string&, const std::string&) override { return true; }
-  bool keep(const std::string&, std::string* kept) override {
-    *kept = "discarded";
-    return true;
-  }
-  bool placenew(const std::string&, const std::string&) override { return true; }
-  bool remove(const std::string&) override { return true; }
-  bool syncdirectory(const std::string&) override { return true; }
-};
 
 // What frame k starts from: the screen and the renderer's state at the end
 // of frame k - 1 (set-up's screen and the first state for frame 0).
@@ -60,9 +28,8 @@ struct framestart {
 };
 
 std::vector<framestart> runandkeepstarts(std::vector<renderstate>& ends) {
-  discardingfilesystem nowhere;
   zoomrun run;
-  run.coding.files = &nowhere;
+  run.coding.files = &nowherefilesystem();
   setupscreen(run.screen);
   std::vector<framestart> starts;
   const auto keep = [&starts](const zoomrun& r) {

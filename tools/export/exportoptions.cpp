@@ -11,24 +11,6 @@ namespace zoomqt {
 
 namespace {
 
-std::optional<framerange> rangewithin(const std::string& text, int lowest, int highest, const std::string& called,
-                                      std::string* why) {
-  const auto dash = text.find('-');
-  const std::string_view whole(text);
-  const auto first = plainwholenumber(whole.substr(0, dash));
-  const auto last = dash == std::string::npos ? first : plainwholenumber(whole.substr(dash + 1));
-  const std::string bounds = std::to_string(lowest) + "-" + std::to_string(highest);
-  if (!first || !last) {
-    *why = "'" + text + "' is not a range A-B of " + called;
-    return std::nullopt;
-  }
-  if (*first < lowest || *last > highest || *first > *last) {
-    *why = "'" + text + "' is not a range within " + bounds + " with A <= B (" + called + ")";
-    return std::nullopt;
-  }
-  return framerange{*first, *last};
-}
-
 constexpr const char* FRAMESCALLED = "frame numbers 1..44";
 
 std::optional<std::string> videoname(const std::string& name) {
@@ -41,7 +23,20 @@ std::optional<std::string> videoname(const std::string& name) {
 }  // namespace
 
 std::optional<framerange> parseframerange(const std::string& text, std::string* why) {
-  return rangewithin(text, FIRSTFRAMENUMBER, LASTFRAMENUMBER, FRAMESCALLED, why);
+  const auto dash = text.find('-');
+  const std::string_view whole(text);
+  const auto first = plainwholenumber(whole.substr(0, dash));
+  const auto last = dash == std::string::npos ? first : plainwholenumber(whole.substr(dash + 1));
+  if (!first || !last) {
+    *why = "'" + text + "' is not a range A-B of " + FRAMESCALLED;
+    return std::nullopt;
+  }
+  if (*first < FIRSTFRAMENUMBER || *last > LASTFRAMENUMBER || *first > *last) {
+    *why = "'" + text + "' is not a range within " + std::to_string(FIRSTFRAMENUMBER) + "-" +
+           std::to_string(LASTFRAMENUMBER) + " with A <= B (" + FRAMESCALLED + ")";
+    return std::nullopt;
+  }
+  return framerange{*first, *last};
 }
 
 void addexportoptions(commandline& line, exportsettings& settings) {
@@ -87,6 +82,26 @@ std::optional<std::string> checkscaledsize(int scale, int width, int height, con
          " pixels " + (bywidth ? "wide" : "high") + "; at most " + std::to_string(MAXPICTURESIDE);
 }
 
+namespace {
+
+long macroblocks(int width, int height, int scale) {
+  const auto blocks = [scale](int side) { return (static_cast<long>(side) * scale + 15) / 16; };
+  return blocks(width) * blocks(height);
+}
+
+}  // namespace
+
+std::optional<std::string> checkvideosize(const exportsettings& settings, int width, int height) {
+  if (settings.video.empty() || videoformatfor(settings.video) != videoformat::h264mp4) return std::nullopt;
+  if (macroblocks(width, height, settings.scale) <= MAXH264MACROBLOCKS) return std::nullopt;
+  int largest = settings.scale;
+  while (largest > 1 && macroblocks(width, height, largest) > MAXH264MACROBLOCKS) --largest;
+  return "--scale " + std::to_string(settings.scale) + " makes the video " + std::to_string(width * settings.scale) +
+         " x " + std::to_string(height * settings.scale) + ", more than an H.264 frame may hold (" +
+         std::to_string(MAXH264MACROBLOCKS) + " blocks of 16 x 16); write .mkv, or at most --scale " +
+         std::to_string(largest);
+}
+
 std::vector<std::uint8_t> encodegif(const std::vector<colouredpicture>& frames, const exportsettings& settings) {
   return encodegif(frames, settings.scale, settings.delay, LASTFRAMEHOLD);
 }
@@ -105,36 +120,26 @@ void saywrote(const exportsettings& settings, const char* tool, const std::strin
   std::fflush(to);
 }
 
-std::optional<framerange> parseframerange(const std::string& text, const framenumbering& numbering,
-                                          std::string* why) {
-  return rangewithin(text, numbering.lowest, numbering.highest, numbering.called, why);
+namespace {
+
+std::string framescount(const framerange& chosen) {
+  return std::to_string(chosen.count()) + (chosen.count() == 1 ? " frame" : " frames");
 }
 
-exportoptions addexportoptions(CLI::App& app, exportsettings& settings, const framenumbering& numbering) {
-  exportoptions added;
-  added.scale = app.add_option("--scale", settings.scale,
-                               "every picture, GIF and video N times as wide and high, nearest neighbour (1 to " +
-                                   std::to_string(numbering.maxscale) + ", default 1)")
-                    ->type_name("N")
-                    ->check(CLI::Range(1, numbering.maxscale));
-  added.range = app.add_option_function<std::string>(
-                       "--range",
-                       [&settings, numbering](const std::string& text) {
-                         std::string why;
-                         settings.range = parseframerange(text, numbering, &why);
-                         if (!settings.range) throw CLI::ValidationError("--range", why);
-                       },
-                       "export only frames A to B, both included, of " + numbering.called + " (default all)")
-                    ->type_name("A-B");
-  added.video =
-      app.add_option("--video", settings.video,
-                     std::string("write the frames as a video: FILE.mp4 as H.264 for every player, FILE.mkv as "
-                                 "lossless FFV1") +
-                         (videoavailable() ? "" : " (not in this build: it has no FFmpeg)"))
-          ->type_name("FILE")
-          ->check(CLI::Validator(
-              [](const std::string& name) -> std::string { return videoname(name).value_or(""); }, ""));
-  return added;
+}  // namespace
+
+std::string wrotepictures(const framerange& chosen, const std::function<std::string(int number)>& pathof) {
+  if (chosen.count() == 1) return pathof(chosen.first);
+  return pathof(chosen.first) + " .. " + pathof(chosen.last) + " (" + framescount(chosen) + ")";
+}
+
+std::string wrotefile(const std::string& path, const framerange& chosen) {
+  return shownname(path) + " (" + framescount(chosen) + ")";
+}
+
+std::string wrotevideo(const exportsettings& settings, const framerange& chosen) {
+  return shownname(settings.video) + " (" + framescount(chosen) + ", " + std::to_string(settings.framespersecond) +
+         " a second)";
 }
 
 }  // namespace zoomqt

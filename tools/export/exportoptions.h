@@ -5,18 +5,18 @@
 //                  (1 to MAXSCALE; a picture stays within MAXPICTURESIDE)
 //   --range A-B    the frames numbered A to B (tools/common/framenumbers.h)
 //   --video FILE   FILE.mp4 (H.264, fast start) or FILE.mkv (lossless FFV1);
-//                  "-" is standard output, as fragmented MP4
+//                  "-" is standard output, as MP4 with its index first,
+//                  which plays from a pipe; H.264 within its largest frame
 //   --fps N        the video's frames a second (default 10)
 //   --delay CS     the GIF's frame delay in hundredths of a second (default 10)
-//   -q, --quiet    no "wrote FILE" line on standard error
+//   -q, --quiet    no "wrote FILE" line on standard error (saywrote)
 //
 // The last frame of a GIF or video is held for LASTFRAMEHOLD hundredths of a
 // second, so that a loop reads as a loop and a player shows the end.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,14 +47,6 @@ struct framerange {
 // answers nothing with the reason in *why.
 std::optional<framerange> parseframerange(const std::string& text, std::string* why);
 
-// How a CLI11 command line numbers its frames (zoomqt-view's, until it
-// reads its options through commandline), and its largest scale.
-struct framenumbering {
-  int lowest = FIRSTFRAMENUMBER, highest = LASTFRAMENUMBER;
-  std::string called;
-  int maxscale = 1;
-};
-
 struct exportsettings {
   int scale = 1;
   std::optional<framerange> range;
@@ -64,8 +56,6 @@ struct exportsettings {
   bool quiet = false;
   // The range asked for, else every frame.
   framerange frames() const { return range.value_or(framerange{FIRSTFRAMENUMBER, LASTFRAMENUMBER}); }
-  // For a CLI11 command line (below): the numbering's whole span.
-  framerange frames(const framenumbering& numbering) const;
 };
 
 // Adds --scale, --range, --video, --fps, --delay and -q to a tool's command
@@ -77,6 +67,17 @@ void addexportoptions(commandline& line, exportsettings& settings);
 // within MAXPICTURESIDE, else the reason: "--scale 6 makes the contact sheet
 // 9648 pixels wide; at most 8192".
 std::optional<std::string> checkscaledsize(int scale, int width, int height, const std::string& what);
+
+// H.264's largest frame, in macroblocks of 16 x 16 pixels (its level 6.2):
+// the most a player of an .mp4 is ever asked to decode.
+inline constexpr long MAXH264MACROBLOCKS = 139264;
+
+// Nothing when the settings' video (if any) of frames width x height at the
+// settings' scale can be written in its format, else the reason: "--scale 7
+// makes the video 7168 x 5376, more than an H.264 frame may hold (139264
+// blocks of 16 x 16); write .mkv, or at most --scale 6". FFV1 has no such
+// limit.
+std::optional<std::string> checkvideosize(const exportsettings& settings, int width, int height);
 
 // The GIF and the video of frames as the settings shape them: the scale, the
 // GIF's delay or the video's frames a second (its format by the name), the
@@ -90,20 +91,13 @@ void saywrote(const exportsettings& settings, const char* tool, const std::strin
 // The export's name as "wrote" says it: standard output for "-".
 std::string shownname(const std::string& path);
 
-inline framerange exportsettings::frames(const framenumbering& numbering) const {
-  return range.value_or(framerange{numbering.lowest, numbering.highest});
-}
-
-// The older form of the options through CLI11, for zoomqt-view until it
-// reads its command line through commandline: --scale, --range and --video
-// only, in CLI11's words.
-std::optional<framerange> parseframerange(const std::string& text, const framenumbering& numbering,
-                                          std::string* why);
-struct exportoptions {
-  CLI::Option* scale = nullptr;
-  CLI::Option* range = nullptr;
-  CLI::Option* video = nullptr;
-};
-exportoptions addexportoptions(CLI::App& app, exportsettings& settings, const framenumbering& numbering);
+// What "wrote" says of each kind of export of the frames chosen, in every tool:
+//   pictures, one a frame   "out/frame-01.png .. out/frame-44.png (44 frames)", "out/frame-07.png"
+//   one file of them        "zoom.gif (44 frames)", "standard output (2 frames)"
+//   a video                 "zoom.mp4 (44 frames, 10 a second)"
+// pathof names frame number n's picture.
+std::string wrotepictures(const framerange& chosen, const std::function<std::string(int number)>& pathof);
+std::string wrotefile(const std::string& path, const framerange& chosen);
+std::string wrotevideo(const exportsettings& settings, const framerange& chosen);
 
 }  // namespace zoomqt

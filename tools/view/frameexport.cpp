@@ -1,15 +1,11 @@
 // Frame-end screens to files.
 #include "view/frameexport.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <vector>
 
-#include "export/gifexport.h"
-#include "export/videoexport.h"
+#include "common/framenumbers.h"
+#include "common/outputpaths.h"
 #include "files/atomicwrite.h"
 #include "view/screenpng.h"
 #include "view/viewerstate.h"
@@ -23,7 +19,7 @@ namespace {
 bool readframe(const screenreader& reader, int k, screensnapshot& frame, std::string* why) {
   for (int attempt = 0; attempt < 5; ++attempt)
     if (reader.framesnapshot(k, frame)) return true;
-  *why = "cannot read the screen of frame " + std::to_string(k + 1) +
+  *why = "cannot read the screen of frame " + std::to_string(framenumberof(k)) +
          (reader.failed() ? ": " + reader.failure() : std::string());
   return false;
 }
@@ -35,25 +31,25 @@ std::string shortof(int finished, int wanted) {
 
 }  // namespace
 
-std::string framepngname(int k) {
-  char name[32];
-  std::snprintf(name, sizeof name, "screen-%02d.png", k + 1);
-  return name;
+std::string framepngname(int k) { return "screen-" + framenumbertext(framenumberof(k)) + ".png"; }
+
+std::string framepngpath(const std::string& dir, int k) {
+  return (std::filesystem::path(dir) / framepngname(k)).string();
 }
 
 bool writeframepngs(const screenreader& reader, const std::string& dir, const exportsettings& settings,
                     std::string* why) {
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    *why = "cannot make directory " + dir + ": " + std::strerror(errno);
+  if (auto problem = makeoutputdirectory(dir)) {
+    *why = dir + ": " + *problem;
     return false;
   }
-  const framerange wanted = settings.frames(SCREENNUMBERS);
+  const framerange wanted = settings.frames();
   const int finished = reader.finishedframes();
   screensnapshot frame;
   int written = 0;
   for (int number = wanted.first; number <= wanted.last && number <= finished; ++number) {
-    if (!readframe(reader, number - 1, frame, why)) return false;
-    const std::string path = dir + "/" + framepngname(number - 1);
+    if (!readframe(reader, frameindexof(number), frame, why)) return false;
+    const std::string path = framepngpath(dir, frameindexof(number));
     if (!writescreenpng(frame, path, why, settings.scale)) {
       *why = "cannot write " + path + ": " + *why;
       return false;
@@ -69,7 +65,7 @@ bool writeframepngs(const screenreader& reader, const std::string& dir, const ex
 
 bool writeframeanimations(const screenreader& reader, const std::string& gif, const exportsettings& settings,
                           std::string* why) {
-  const framerange wanted = settings.frames(SCREENNUMBERS);
+  const framerange wanted = settings.frames();
   const int finished = reader.finishedframes();
   if (finished < wanted.last) {
     *why = shortof(finished, FRAMECOUNT) + "; no " + (gif.empty() ? "video" : "GIF") + " written";
@@ -78,14 +74,12 @@ bool writeframeanimations(const screenreader& reader, const std::string& gif, co
   std::vector<colouredpicture> frames;
   screensnapshot frame;
   for (int number = wanted.first; number <= wanted.last; ++number) {
-    if (!readframe(reader, number - 1, frame, why)) return false;
+    if (!readframe(reader, frameindexof(number), frame, why)) return false;
     frames.push_back(screenpicture(frame));
   }
   try {
-    if (!gif.empty()) writefileatomically(gif, encodegif(frames, settings.scale));
-    if (!settings.video.empty())
-      writefileatomically(settings.video, encodevideo(frames, settings.scale, *videoformatfor(settings.video),
-                                                      VIDEOFRAMESPERSECOND));
+    if (!gif.empty()) writefileatomically(gif, encodegif(frames, settings));
+    if (!settings.video.empty()) writefileatomically(settings.video, encodevideo(frames, settings));
   } catch (const outputerror& e) {
     *why = e.what();
     return false;

@@ -1,5 +1,6 @@
-// zoomqt-view's command line: what it asks for, read through CLI11, with
-// the combinations that conflict or would have no effect refused.
+// zoomqt-view's command line: what it asks for, read by the tools' own
+// command line (common/commandline.h), with the combinations that conflict
+// or would have no effect refused.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ struct vieweroptions {
   std::optional<std::string> png;     // the final (or current) screen as a PNG, no window
   std::optional<std::string> frames;  // the 44 frame-end screens as PNGs in this directory, no window
   std::optional<std::string> gif;     // the frame-end screens as one GIF, no window
-  exportsettings exports;             // --scale, --range and --video
+  exportsettings exports;             // --scale, --range, --video, --fps, --delay and -q
   std::optional<double> pace;         // seconds for the run the viewer starts
   std::optional<int> start;           // the frame (1..44) the window opens at once it is finished
   bool keep = false;                  // keep the run's screen file

@@ -6,8 +6,10 @@
 
 namespace zoomqt {
 
+inline constexpr const char* VIEWERTOOL = "zoomqt-view";
+
 inline void sayline(std::FILE* to, const std::string& message) {
-  std::fprintf(to, "zoomqt-view: %s\n", message.c_str());
+  std::fprintf(to, "%s: %s\n", VIEWERTOOL, message.c_str());
   std::fflush(to);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "common/framenumbers.h"
 #include "view/frameexport.h"
 #include "view/screenpng.h"
 #include "view/viewersays.h"
@@ -42,22 +43,24 @@ int savepng(const std::string& screen, const vieweroptions& o, unreadable said) 
     return fail("cannot write PNG " + *o.png + ": " + problem);
   if (copy == screencopy::torn)
     return fail("screen file " + screen + ": " + why + "; " + *o.png + " may be incomplete");
+  saywrote(o.exports, VIEWERTOOL, shownname(*o.png));
   return 0;
 }
 
-// The frame-end screens as PNGs, a GIF and a video, as asked.
+// The frame-end screens as PNGs, a GIF and a video, as asked, each said as
+// every tool says its exports.
 int saveframes(const screenreader& reader, const vieweroptions& o) {
   std::string why;
-  const framerange wanted = o.exports.frames(SCREENNUMBERS);
-  const std::string count = std::to_string(wanted.last - wanted.first + 1);
+  const framerange wanted = o.exports.frames();
   if (o.frames) {
     if (!writeframepngs(reader, *o.frames, o.exports, &why)) return fail(why);
-    tell(o, count + " frame-end screens written to " + *o.frames);
+    saywrote(o.exports, VIEWERTOOL,
+             wrotepictures(wanted, [&o](int number) { return framepngpath(*o.frames, frameindexof(number)); }));
   }
   if (o.gif || !o.exports.video.empty()) {
     if (!writeframeanimations(reader, o.gif.value_or(""), o.exports, &why)) return fail(why);
-    if (o.gif) tell(o, count + " frame-end screens written to " + *o.gif);
-    if (!o.exports.video.empty()) tell(o, count + " frame-end screens written to " + o.exports.video);
+    if (o.gif) saywrote(o.exports, VIEWERTOOL, wrotefile(*o.gif, wanted));
+    if (!o.exports.video.empty()) saywrote(o.exports, VIEWERTOOL, wrotevideo(o.exports, wanted));
   }
   return 0;
 }
