@@ -113,7 +113,7 @@ function nativereferences() {
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
   const said = execFileSync(path.join(options.bin, 'zoomqt-view'),
-                            ['-C', dir, '--png', 'final.png', '--frames', 'frames', '--keep'], {encoding: 'utf8'});
+                            ['-C', dir, '--png', 'final.png', '--frames', 'frames', '--keep', '-q'], {encoding: 'utf8'});
   const kept = /screen file (\S+) kept/.exec(said);
   if (!kept) fail(`zoomqt-view --keep named no screen file: ${said}`);
   try {
