@@ -21,7 +21,8 @@
 //      first and then leaves it; Space resumes, End goes back to the live
 //      screen;
 //   3. without cross-origin isolation: one thread, said on the page; it
-//      draws, Space pauses it there too, and Left and Right step.
+//      draws, ?start=2 shows frame 2 once it is finished, Space pauses the
+//      run there too, and Left and Right step.
 import {execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -256,10 +257,12 @@ async function paced(context, url, references) {
 
 // 3. Without cross-origin isolation: one thread, said, and still paused and stepped.
 async function onethread(context, url, references) {
-  const page = await openpage(context, `${url}?pace=${options.pace}`, trouble);
+  const page = await openpage(context, `${url}?pace=${options.pace}&start=2`, trouble);
   if (await page.evaluate(() => self.crossOriginIsolated)) fail('served with --no-isolation, the page is cross-origin isolated');
   const mode = await page.locator('#mode').textContent();
   if (!mode.startsWith('Runs on one thread: this page is not cross-origin isolated')) fail(`the page says: ${mode}`);
+  await waitstatus(page, (t) => t === 'frame 2 of 44 at its end, drawing', '?start=2 once frame 2 is finished', 600);
+  await key(page, 'End', (t) => !t.includes('at its end'), 'End after ?start=2');
   await waitstatus(page, (t) => framein(t) >= 3 && t.endsWith('drawing'), 'a one-thread run drawing frame 3', 600);
   const paused = await key(page, 'Space', (t) => t.endsWith('paused'), 'Space on one thread');
   const dir = path.join(options.work, 'onethread');
@@ -274,7 +277,7 @@ async function onethread(context, url, references) {
   await key(page, 'ArrowRight', (t) => t.startsWith(`frame ${framein(paused) - 1} of 44 at its end`), 'Right');
   samepicture(await canvaspng(page, path.join(dir, 'step.png')), references.frame(framein(paused) - 1),
               'the one-thread canvas after Left, Left, Right');
-  ok(`without cross-origin isolation: one thread, said; "${paused}" holds; Left and Right step`);
+  ok(`without cross-origin isolation: one thread, said; ?start=2 kept; "${paused}" holds; Left and Right step`);
   await page.close();
 }
 
