@@ -35,11 +35,14 @@ set_property(TARGET zoomqt_pageworker APPEND PROPERTY INTERFACE_LINK_DEPENDS ${Z
 # cross-origin isolated (SharedArrayBuffer). Every object is compiled with
 # -pthread. A pool of workers as large as the processors the browser
 # reports is started with the module, so that the run's crew of threads
-# starts at once without the worker's event loop.
+# starts at once without the worker's event loop. Its memory may grow, as
+# every program's here: the worker's script takes a fresh view of it for
+# each copy (wasmMemory.buffer), which is what Emscripten's warning about
+# growth with threads is about, so the warning is left out.
 add_library(zoomqt_pageworkerthreads INTERFACE)
 add_library(zoomqt::pageworkerthreads ALIAS zoomqt_pageworkerthreads)
 target_link_options(zoomqt_pageworkerthreads INTERFACE
-  -pthread -sENVIRONMENT=worker -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency
+  -pthread -sENVIRONMENT=worker -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency -Wno-pthreads-mem-growth
   "SHELL:--pre-js ${ZOOMQT_RUNWORKER_JS}")
 set_property(TARGET zoomqt_pageworkerthreads APPEND PROPERTY INTERFACE_LINK_DEPENDS ${ZOOMQT_RUNWORKER_JS})
 

@@ -22,7 +22,8 @@
 //      screen;
 //   3. without cross-origin isolation: one thread, said on the page; it
 //      draws, ?start=2 shows frame 2 once it is finished, Space pauses the
-//      run there too, and Left and Right step.
+//      run there too (at a pace it cannot keep, so that only its turns of
+//      the event loop let the pause in), and Left and Right step.
 import {execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -257,7 +258,10 @@ async function paced(context, url, references) {
 
 // 3. Without cross-origin isolation: one thread, said, and still paused and stepped.
 async function onethread(context, url, references) {
-  const page = await openpage(context, `${url}?pace=${options.pace}&start=2`, trouble);
+  // A pace the run on one thread cannot keep (44 frames in 2 s): its pacer
+  // never sleeps, so the pause reaches it only through the turns it gives
+  // the worker's event loop.
+  const page = await openpage(context, `${url}?pace=2&start=2`, trouble);
   if (await page.evaluate(() => self.crossOriginIsolated)) fail('served with --no-isolation, the page is cross-origin isolated');
   const mode = await page.locator('#mode').textContent();
   if (!mode.startsWith('Runs on one thread: this page is not cross-origin isolated')) fail(`the page says: ${mode}`);
