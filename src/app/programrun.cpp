@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 
-#include "app/pacer.h"
 #include "app/setupscreen.h"
 #include "app/stopsignals.h"
 #include "app/zoomsequence.h"
@@ -107,16 +106,25 @@ int runzoomprogram(const char* program, renderform form, int framecount) {
     std::fprintf(stderr, "%s: %s: %s\n", program, r.problemfile.c_str(), r.problem.c_str());
     return 255;
   }
-  // A pacer, when there is one, is the run's watcher and passes each point
-  // on to the screen's own publisher, which preparescreen made the watcher.
   wallclock clock;
+  return runprepared(run, settings.paceseconds, clock, requests, framecount);
+}
+
+std::int16_t runprepared(zoomrun& run, double paceseconds, paceclock& clock, pacerequests* requests,
+                         int framecount) {
+  // A pacer, when there is one, is the run's watcher and passes each point
+  // on to the screen's own publisher, which was the watcher before it.
+  // It watches for this call only: the watcher before it comes back.
+  drawwatcher* const before = run.screen.watcher;
   std::optional<pacer> pace;
-  if (settings.paceseconds > 0) {
-    pace.emplace(settings.paceseconds, framecount, clock, requests, run.screen.watcher);
+  if (paceseconds > 0) {
+    pace.emplace(paceseconds, framecount, clock, requests, before);
     run.screen.watcher = &*pace;
   }
   setupscreen(run.screen);
-  return zoomsequence(run, framecount);
+  const std::int16_t status = zoomsequence(run, framecount);
+  run.screen.watcher = before;
+  return status;
 }
 
 }  // namespace zoomqt

@@ -4,8 +4,10 @@
 // draws a scratch screen of its own never lands in a run's screen file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "app/pacer.h"
 #include "app/zoomrun.h"
 #include "pacerequests.h"
 
@@ -43,6 +45,14 @@ bool readrunsettings(runsettings& settings, std::string* why);
 // teller of the one line said if the file is lost during the run.
 bool preparescreen(zoomrun& run, const runsettings& settings, std::string* why, const char* program = "zoomqt",
                    pacerequests** requests = nullptr);
+
+// A run whose screen is prepared (preparescreen, or a store of a caller's
+// own made its watcher): set-up and the first framecount frames, spread
+// over paceseconds on clock (0: full speed, no pacer) by a pacer that asks
+// requests, when there are any, at each point and tells the screen's
+// watcher of each point first. Answers what zoomsequence answers.
+std::int16_t runprepared(zoomrun& run, double paceseconds, paceclock& clock, pacerequests* requests,
+                         int framecount);
 
 // The whole program: settings, screen, pace, set-up and the first
 // framecount frames. Answers the exit status; a setting or screen file that cannot be

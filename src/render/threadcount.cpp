@@ -88,7 +88,7 @@ int availablecores() {
   return hardwarecores();
 #elif defined(__EMSCRIPTEN_PTHREADS__)
   const int n = emscripten_num_logical_cores();
-  return n > 0 ? n : 1;
+  return n > 0 ? n : hardwarecores();
 #else
   return hardwarecores();
 #endif

@@ -3,9 +3,10 @@
 
 #include <array>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "screenfile/screenfileio.h"
+#include "screenfile/screenpublisher.h"
 
 namespace zoomqt {
 
@@ -19,10 +20,15 @@ void giveup(screenfilehandle& file, const std::string& path, bool created, std::
   if (created) removescreenfile(path);
 }
 
-class screenfilewriter final : public sharedscreen, private drawwatcher {
+class screenfilewriter final : public screenpublisher {
  public:
   screenfilewriter(screenfilehandle file, std::string path, const sharedscreenoptions& options, std::uint64_t start)
-      : file(std::move(file)), path(std::move(path)), options(options), generation(start), run(start) {}
+      : screenpublisher(options.interval, options.now),
+        file(std::move(file)),
+        path(std::move(path)),
+        program(options.program),
+        generation(start),
+        run(start) {}
   screenfilewriter(const screenfilewriter&) = delete;
   screenfilewriter& operator=(const screenfilewriter&) = delete;
 
@@ -43,8 +49,7 @@ class screenfilewriter final : public sharedscreen, private drawwatcher {
     h.run = run;
     std::array<std::uint8_t, SCREENHEADERSIZE> bytes = encodeheader(h);
     std::fill_n(bytes.begin() + screenfield::magic, sizeof SCREENMAGIC, std::uint8_t{0});
-    if (!file.writeat(0, bytes.data(), bytes.size(), why) ||
-        !file.writeat(SCREENPIXELOFFSET, pixelmemory.data(), pixelmemory.size(), why))
+    if (!file.writeat(0, bytes.data(), bytes.size(), why) || !file.writeat(SCREENPIXELOFFSET, pixels(), SCREENPIXELCOUNT, why))
       return false;
     return file.writeat(screenfield::magic, SCREENMAGIC, sizeof SCREENMAGIC, why);
   }
@@ -54,12 +59,8 @@ class screenfilewriter final : public sharedscreen, private drawwatcher {
     giveup(file, path, created, oldsize);
   }
 
-  std::uint8_t* pixels() override { return pixelmemory.data(); }
-  rgb* palette() override { return palettememory.data(); }
-  void changed() override { palettechanged = true; }
-  drawwatcher* publisher() override { return this; }
-
-  std::uint32_t request() override {
+ private:
+  std::uint32_t asked() override {
     if (lost) return PACERUN;
     std::uint8_t word[4];
     std::string why;
@@ -68,25 +69,8 @@ class screenfilewriter final : public sharedscreen, private drawwatcher {
       lose(got ? "was cut short" : "cannot be read (" + why + ")");
       return PACERUN;
     }
-    const std::uint32_t asked = getle32(word);
-    // A pacer asks after each point and again while it waits there: the
-    // screen a watcher sees while the run stands still is this point's.
-    if (unpublished && (asked == PACEPAUSE || due())) publishlive();
-    return asked == PACEPAUSE || asked == PACEFULLSPEED ? asked : PACERUN;
+    return getle32(word);
   }
-
- private:
-  void progress(progresspoint where) override {
-    unpublished = true;
-    if (where == progresspoint::frameend) {
-      if (frames < FRAMECOUNT) publishframe(frames++);
-      publishlive();
-    } else if (palettechanged || due()) {
-      publishlive();
-    }
-  }
-
-  bool due() const { return options.now() - lastpublished >= options.interval; }
 
   // The file as this writer made it: long enough and still with its magic
   // (a file cut short and written again past its new end has a hole there).
@@ -98,7 +82,7 @@ class screenfilewriter final : public sharedscreen, private drawwatcher {
     return size && *size >= SCREENFILESIZE && got && hasscreenmagic(magic, *got);
   }
 
-  void publishlive() {
+  void putlive() override {
     if (lost) return;
     if (!intact()) return lose("was cut short");
     // state, writer, generation (odd: being copied) and palette in one write
@@ -106,33 +90,30 @@ class screenfilewriter final : public sharedscreen, private drawwatcher {
     putle32(head.data(), state);
     putle32(head.data() + (screenfield::writerpid - screenfield::state), static_cast<std::uint32_t>(thisprocessid()));
     putle64(head.data() + (screenfield::generation - screenfield::state), generation + 1);
-    encodepalette(palettememory.data(), head.data() + (screenfield::palette - screenfield::state));
+    encodepalette(palette(), head.data() + (screenfield::palette - screenfield::state));
     std::uint8_t even[8];
     putle64(even, generation + 2);
     std::string why;
     if (!file.writeat(screenfield::state, head.data(), head.size(), &why) ||
-        !file.writeat(SCREENPIXELOFFSET, pixelmemory.data(), pixelmemory.size(), &why) ||
+        !file.writeat(SCREENPIXELOFFSET, pixels(), SCREENPIXELCOUNT, &why) ||
         !file.writeat(screenfield::generation, even, sizeof even, &why))
       return lose("cannot be written (" + why + ")");
     generation += 2;
-    lastpublished = options.now();
-    palettechanged = false;
-    unpublished = false;
   }
 
   // Slot k once, then the count that makes it visible.
-  void publishframe(int k) {
+  void putframe(int k) override {
     if (lost) return;
     const std::size_t slot = slotat(k);
     std::uint8_t stamp[8] = {};
     std::uint8_t palettebytes[SCREENPALETTEBYTES];
-    encodepalette(palettememory.data(), palettebytes);
+    encodepalette(palette(), palettebytes);
     std::uint8_t count[4];
     putle32(count, static_cast<std::uint32_t>(k + 1));
     std::string why;
     bool written = file.writeat(slot + screenfield::slotstamp, stamp, sizeof stamp, &why) &&
                    file.writeat(slot + screenfield::slotpalette, palettebytes, sizeof palettebytes, &why) &&
-                   file.writeat(slot + screenfield::slotpixels, pixelmemory.data(), pixelmemory.size(), &why);
+                   file.writeat(slot + screenfield::slotpixels, pixels(), SCREENPIXELCOUNT, &why);
     putle64(stamp, run);
     written = written && file.writeat(slot + screenfield::slotstamp, stamp, sizeof stamp, &why) &&
               file.writeat(screenfield::finishedframes, count, sizeof count, &why);
@@ -144,23 +125,17 @@ class screenfilewriter final : public sharedscreen, private drawwatcher {
   void lose(const std::string& what) {
     lost = true;
     file.close();
-    std::fprintf(stderr, "%s: screen file %s %s; the run goes on without it\n", options.program.c_str(),
+    std::fprintf(stderr, "%s: screen file %s %s; the run goes on without it\n", program.c_str(),
                  path.c_str(), what.c_str());
   }
 
   screenfilehandle file;
   std::string path;
-  sharedscreenoptions options;
-  std::vector<std::uint8_t> pixelmemory = std::vector<std::uint8_t>(SCREENPIXELCOUNT, 0);
-  std::array<rgb, 256> palettememory{};
+  std::string program;
   std::uint32_t state = SCREENDRAWING;
   std::uint64_t generation;  // even: the last whole copy in the file
   std::uint64_t run;
-  int frames = 0;
   bool lost = false;
-  bool palettechanged = true;
-  bool unpublished = true;
-  std::chrono::steady_clock::time_point lastpublished{};
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 // The run draws in private memory, the only screen it ever reads; the file
 // is a copy the writer publishes at progress points (at most every few
 // milliseconds), after each change of the palette, at each frame end, when
-// a pacer waits at a point longer than that or holds the run paused there,
-// and at the end. Nothing the run computes depends on the file: when it is
+// a pacer waits at a point longer than that or holds the run paused there
+// (the rule of screenfile/screenpublisher.h), and at the end. Nothing the run computes depends on the file: when it is
 // cut short or cannot be written, the writer says so once on standard error
 // and goes on without it.
 //
