@@ -22,6 +22,12 @@ foreach(object IN LISTS objects)
     set(type ${CMAKE_MATCH_2})
     set(name ${CMAKE_MATCH_3})
     string(REGEX REPLACE "\\(.*$" "" function "${name}")
+    # The type descriptions the undefined-behaviour sanitizer emits for the
+    # functions it checks calls to are data, the same in every object that
+    # has them, never code: no instruction of this set can run through them.
+    if(type MATCHES "^[VR]$" AND name MATCHES "^typeinfo (name )?for ")
+      continue()
+    endif()
     if(type STREQUAL "T" AND function IN_LIST entries)
       list(APPEND found ${function})
     else()
