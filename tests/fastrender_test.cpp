@@ -17,6 +17,7 @@
 #include "testkit/memoryfilesystem.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
+#include "render/renderstatistics.h"
 #include "render/repair.h"
 
 namespace zoomqt {
@@ -40,6 +41,7 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
     ahead guess;
     graphics screen = openscreen();
     renderstate state;
+    renderstatistics statistics;
     fastrender work;
   };
   fastcase best("best kernel", ahead::none), portable("portable kernel", ahead::none),
@@ -47,6 +49,7 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
       other("ahead for another view", ahead::otherview);
   portable.work.kernel = advanceorbits;
   const std::vector<fastcase*> cases{&best, &portable, &right, &early, &other};
+  for (fastcase* f : cases) f->work.statistics = &f->statistics;
   double radius = STARTRADIUS;
   for (int k = 0; k < 14; ++k) {
     renderframe(literalstate, literal, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
@@ -81,9 +84,9 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   }
   EXPECT_GT(literalstate.itercap, 1000);
   // Frame 0 starts at cap 20 and outruns the first bound at once.
-  EXPECT_GT(best.work.extensions, 0);
+  EXPECT_GT(best.statistics.furtherrounds, 0);
   // Frame 1 needed the pixels the early guess left out.
-  EXPECT_GT(early.work.latepixels, 0);
+  EXPECT_GT(early.statistics.latepixels, 0);
 }
 
 // Whoever watches the drawing sees the same screen from both renderers at
@@ -120,6 +123,8 @@ TEST(FastRenderer, ScreenAtEveryProgressPointEqualsTheLiteralRenderers) {
     screenrecorder recorder(run->screen);
     run->screen.watcher = &recorder;
     ASSERT_EQ(zoomsequence(*run, FRAMES), 0);
+    // The literal renderer's run starts no thread of the fast one's.
+    EXPECT_EQ(run->fastwork.crew.has_value(), form == renderform::fast);
     seen[form == renderform::fast] = recorder.seen;
   }
   ASSERT_EQ(seen[0].size(), seen[1].size());

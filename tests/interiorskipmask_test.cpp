@@ -9,7 +9,7 @@
 
 #include "display/pane.h"
 #include "render/escapetime.h"
-#include "render/fastrender.h"
+#include "render/interiorskipmask.h"
 #include "testkit/openscreen.h"
 
 namespace zoomqt {

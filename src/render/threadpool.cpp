@@ -9,7 +9,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 
 #if defined(__linux__)
@@ -66,11 +65,9 @@ void threadpool::start(task t, void* context) {
 
 void threadpool::join() {
   if (!started_) return;
-  const auto begin = std::chrono::steady_clock::now();
   task_(context_);
   waitforworkers();
   started_ = false;
-  joined_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
 }
 
 void threadpool::work(int k) {

@@ -54,9 +54,6 @@ class threadpool {
     join();
   }
   bool started() const { return started_; }
-  // Time this thread has spent in join, its own share of the tasks and the
-  // wait for the workers: the part of its time the crew's tasks took.
-  std::int64_t joinednanoseconds() const { return joined_; }
 
  private:
   // Sleeps until a counter moves: wait answers once it differs from old;
@@ -95,7 +92,6 @@ class threadpool {
   void* context_ = nullptr;
   bool started_ = false;
   bool stopping_ = false;
-  std::int64_t joined_ = 0;
   std::uint32_t generation_ = 0;            // one more for each task, and for the stop
   std::atomic<std::uint32_t> running_{0};  // workers still in the current task
   counterwait taskdone_;
