@@ -57,12 +57,10 @@ namespace zoomqt {
 namespace {
 
 // The crew, started at the first round.
-rendercrew& crewof(fastrender& work) {
-  if (!work.crew) work.crew.emplace(runthreadcount());
+threadpool& crewof(fastrender& work) {
+  if (!work.crew) work.crew.emplace(work.threads);
   return *work.crew;
 }
-
-std::int32_t boundfor(fastrender& work, std::int16_t itercap) { return orbitbound(itercap, crewof(work).margin); }
 
 // Every thread of a round runs the kernel on the one job.
 void roundtask(void* context) {
@@ -77,13 +75,13 @@ void startround(fastrender& work, const std::int32_t* list, std::size_t count, s
   work.job.queue = orbitqueue{list, count, skip};
   work.job.bound = bound;
   work.job.resume = resume;
-  crewof(work).pool.start(roundtask, &work);
+  crewof(work).start(roundtask, &work);
 }
 
 // This thread's share of the round in flight and the wait for the crew;
 // nothing when no round is in flight. Timed where statistics are kept.
 void joinround(fastrender& work) {
-  threadpool& pool = crewof(work).pool;
+  threadpool& pool = crewof(work);
   if (work.statistics == nullptr) return pool.join();
   const auto begin = std::chrono::steady_clock::now();
   pool.join();
@@ -106,7 +104,7 @@ void iteratefurther(fastrender& work, std::int32_t from, std::int16_t cap) {
     work.pending[count] = i;
     count += work.skipped[i] == 0 && resultstate(work.results[i]) == orbitstate::open ? 1 : 0;
   }
-  runround(work, work.pending.data(), count, boundfor(work, cap), true);
+  runround(work, work.pending.get(), count, orbitbound(cap, work.margin), true);
   if (work.statistics != nullptr) ++work.statistics->furtherrounds;
 }
 
@@ -132,8 +130,8 @@ std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, st
 template <int COUNT>
 bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t from, std::uint8_t* colours) {
   const std::int32_t cap = state.itercap, most = state.maxescape;
-  const orbitresult* results = work.results.data() + from;
-  const std::uint8_t* skipped = work.skipped.data() + from;
+  const orbitresult* results = work.results.get() + from;
+  const std::uint8_t* skipped = work.skipped.get() + from;
   std::uint32_t changes = 0;
   for (int k = 0; k < COUNT; ++k) {
     const orbitresult r = results[k];
@@ -182,7 +180,7 @@ void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t
   if (g.watcher != nullptr || !direct) return replayinorder(state, g, work, pane, direct);
   constexpr int RUN = 16;
   static_assert(FRAMESIZE % RUN == 0);
-  std::uint8_t* colours = work.colours.data();
+  std::uint8_t* colours = work.colours.get();
   for (std::int32_t from = 0; from < FRAMEPIXELS; from += RUN) {
     if (plaincolours<RUN>(state, work, from, colours + from)) continue;
     for (std::int32_t i = from; i < from + RUN; ++i) colours[i] = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
@@ -211,17 +209,17 @@ std::size_t latepixels(fastrender& work) {
 
 }  // namespace
 
-fastrender::fastrender() {
-  job.frame = orbitframe{res, ims, FRAMESIZE, results.data(), openzr.data(), openzi.data()};
+fastrender::fastrender(int threads) : threads(threads), margin(boundmargin(threads)) {
+  job.frame = orbitframe{res, ims, FRAMESIZE, results.get(), openzr.get(), openzi.get()};
 }
 
-std::int32_t boundmargin(int) { return 150; }
+std::int32_t boundmargin(int threads) { return std::max(150, 35 * threads); }
 
 void renderframefast(renderstate& state, graphics& g, fastrender& work, double a, double b, double r,
                      std::uint8_t pane) {
   const modelscope model;
-  const std::int32_t bound = boundfor(work, state.itercap);
-  const bool takeover = crewof(work).pool.started() && work.ahead.startedfor(a, b, r, bound);
+  const std::int32_t bound = orbitbound(state.itercap, work.margin);
+  const bool takeover = crewof(work).started() && work.ahead.startedfor(a, b, r, bound);
   if (!takeover) {
     // An ahead round for another view or cap is of no use: let it end.
     joinround(work);
@@ -230,18 +228,18 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
   work.ahead.bound = -1;
 
   if (state.skipinterior != 0)
-    interiorskipmask(g, work.skipped.data());
+    interiorskipmask(g, work.skipped.get());
   else
-    std::fill(work.skipped.begin(), work.skipped.end(), std::uint8_t{0});
+    std::fill_n(work.skipped.get(), FRAMEPIXELS, std::uint8_t{0});
 
   if (takeover) {
     // The late pixels go to a round of their own.
     const std::size_t late = latepixels(work);
     joinround(work);
-    if (late != 0) runround(work, work.pending.data(), late, bound, false);
+    if (late != 0) runround(work, work.pending.get(), late, bound, false);
     if (work.statistics != nullptr) work.statistics->latepixels += static_cast<std::int64_t>(late);
   } else {
-    runround(work, nullptr, FRAMEPIXELS, bound, false, work.skipped.data());
+    runround(work, nullptr, FRAMEPIXELS, bound, false, work.skipped.get());
   }
 
   replayframe(state, g, work, pane);
@@ -253,14 +251,14 @@ void renderahead(const renderstate& state, const graphics& g, fastrender& work, 
   joinround(work);
   frameaxes(a, b, r, work.res, work.ims);
   if (skip)
-    speculativeskipmask(g, work.ahead.skipped.data());
+    speculativeskipmask(g, work.ahead.skipped.get());
   else
-    std::fill(work.ahead.skipped.begin(), work.ahead.skipped.end(), std::uint8_t{0});
+    std::fill_n(work.ahead.skipped.get(), FRAMEPIXELS, std::uint8_t{0});
   work.ahead.a = a;
   work.ahead.b = b;
   work.ahead.r = r;
-  work.ahead.bound = boundfor(work, state.itercap);
-  startround(work, nullptr, FRAMEPIXELS, work.ahead.bound, false, work.ahead.skipped.data());
+  work.ahead.bound = orbitbound(state.itercap, work.margin);
+  startround(work, nullptr, FRAMEPIXELS, work.ahead.bound, false, work.ahead.skipped.get());
 }
 
 }  // namespace zoomqt

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "display/graphics.h"
 #include "display/runcounts.h"
@@ -35,6 +35,17 @@ inline constexpr bool undecided(orbitresult r, std::int32_t cap) {
   return resultstate(r) == orbitstate::open && resultcount(r) < cap - 1;
 }
 
+// A frame's worth of values, in scan order, left unwritten when made: each
+// page is first touched by the thread that fills it (the workers, for the
+// orbits' results), and a run that never renders with the fast renderer
+// touches none. Every entry is written before it is read.
+template <class T>
+using framebuffer = std::unique_ptr<T[]>;
+template <class T>
+framebuffer<T> makeframebuffer() {
+  return std::make_unique_for_overwrite<T[]>(FRAMEPIXELS);
+}
+
 // The round started ahead for the next frame (renderahead): the view and
 // first bound it iterates by, and the pixels its guess of the skip leaves
 // out.
@@ -43,43 +54,39 @@ struct aheadround {
   std::int32_t bound = -1;  // -1: none started, or taken over
   // Its queue's mask, read by the workers while the frame's own mask is
   // formed in fastrender::skipped.
-  std::vector<std::uint8_t> skipped = std::vector<std::uint8_t>(FRAMEPIXELS);
+  framebuffer<std::uint8_t> skipped = makeframebuffer<std::uint8_t>();
   bool startedfor(double va, double vb, double vr, std::int32_t vbound) const {
     return bound == vbound && a == va && b == vb && r == vr;
   }
 };
 
-// The worker threads and the bound margin for their number, started at the
-// fast renderer's first round and kept to the end of the run.
-struct rendercrew {
-  explicit rendercrew(int threads) : margin(boundmargin(threads)), pool(threads) {}
-  const std::int32_t margin;
-  threadpool pool;
-};
-
-// What the fast renderer keeps between frames: its kernel, its crew and its
-// buffers, the buffers sized once, so nothing is allocated during the run
-// after its first round.
+// What the fast renderer keeps between frames: its kernel, its crew of
+// threads and its buffers, sized once, so nothing is allocated during the
+// run after its first round.
 struct fastrender {
-  fastrender();
+  // threads counts the thread that renders; the crew's threads start at the
+  // first round.
+  explicit fastrender(int threads = runthreadcount());
   fastrender(const fastrender&) = delete;
   fastrender& operator=(const fastrender&) = delete;
 
+  const int threads;
+  const std::int32_t margin;  // boundmargin(threads)
   orbitkernel kernel = bestorbitkernel();
   // Counted into where given (benchmarks, tests); null: nothing is counted.
   renderstatistics* statistics = nullptr;
   // The frame's points, as renderframe's accumulators reach them.
   double res[FRAMESIZE] = {}, ims[FRAMESIZE] = {};
-  std::vector<orbitresult> results = std::vector<orbitresult>(FRAMEPIXELS);
-  std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
-  std::vector<std::uint8_t> skipped = std::vector<std::uint8_t>(FRAMEPIXELS);
-  std::vector<std::int32_t> pending = std::vector<std::int32_t>(FRAMEPIXELS);  // the list of a later round
-  std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(FRAMEPIXELS);  // the frame, scan order, unwatched
+  framebuffer<orbitresult> results = makeframebuffer<orbitresult>();
+  framebuffer<double> openzr = makeframebuffer<double>(), openzi = makeframebuffer<double>();
+  framebuffer<std::uint8_t> skipped = makeframebuffer<std::uint8_t>();
+  framebuffer<std::int32_t> pending = makeframebuffer<std::int32_t>();  // the list of a later round
+  framebuffer<std::uint8_t> colours = makeframebuffer<std::uint8_t>();  // the frame, unwatched
   aheadround ahead;
   orbitjob job;
   // Last: stopped first, once a round in flight is done. A run that renders
   // with renderframe alone never starts it.
-  std::optional<rendercrew> crew;
+  std::optional<threadpool> crew;
 };
 
 // renderframe's frame, state changes and marker points, drawn in its order:

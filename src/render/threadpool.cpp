@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -78,6 +79,12 @@ void threadpool::work(int k) {
   const sched_param batch{};
   pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
 #endif
+  // The C library's allocator sets up a thread's own cache at the thread's
+  // first call, and std::thread's first call on a worker frees its start-up
+  // record on the way out: at the crew's end, with the owner waiting in the
+  // destructor and every worker mapping memory at once. Made here, it is
+  // made while the owner renders the first frame.
+  ::operator delete(::operator new(1));
   wakeslot& slot = *slots_[static_cast<std::size_t>(k)];
   std::uint32_t seen = 0;
   for (;;) {
