@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -25,7 +26,8 @@ int runthreadcount() { return omp_get_max_threads(); }
 
 threadpool::threadpool(int threads) {
   for (int k = 1; k < threads; ++k) slots_.push_back(std::make_unique<wakeslot>());
-  for (int k = 0; k + 1 < threads; ++k) workers_.emplace_back([this, k] { work(k); });
+  workers_.resize(slots_.size());
+  startchildren(-1);
 }
 
 threadpool::~threadpool() {
@@ -33,13 +35,25 @@ threadpool::~threadpool() {
   waitforworkers();
   stopping_ = true;
   wakechildren(-1, ++generation_);
+  // In order, so that each worker's parent, which started it, is joined
+  // before its std::thread is read.
   for (std::thread& t : workers_) t.join();
 }
 
-void threadpool::wakechildren(int k, std::uint32_t generation) {
+std::pair<int, int> threadpool::children(int k) const {
   const int n = static_cast<int>(slots_.size());
   const int first = k < 0 ? 0 : OWNERFANOUT + k * WORKERFANOUT;
-  const int last = std::min(n, k < 0 ? OWNERFANOUT : first + WORKERFANOUT);
+  return {std::min(n, first), std::min(n, k < 0 ? OWNERFANOUT : first + WORKERFANOUT)};
+}
+
+void threadpool::startchildren(int k) {
+  const auto [first, last] = children(k);
+  for (int child = first; child < last; ++child)
+    workers_[static_cast<std::size_t>(child)] = std::thread([this, child] { work(child); });
+}
+
+void threadpool::wakechildren(int k, std::uint32_t generation) {
+  const auto [first, last] = children(k);
   for (int child = first; child < last; ++child) {
     wakeslot& slot = *slots_[static_cast<std::size_t>(child)];
     {
@@ -72,6 +86,7 @@ void threadpool::join() {
 }
 
 void threadpool::work(int k) {
+  startchildren(k);
 #if defined(__linux__)
   // Batch scheduling: the same share of the processor, but a worker woken
   // for a round does not preempt the thread that woke it, which goes on

@@ -18,7 +18,10 @@
 // virtual machine), so the owner pays for two, not for every worker, and
 // goes on with its own work sooner; six a worker keeps the tree two levels
 // deep for 14 workers, since each level adds a wake-up's latency before the
-// last workers start.
+// last workers start. The crew starts down the same tree: the owner starts
+// its two workers, and each worker starts its own before anything else, so
+// the owner pays for two thread starts, not for every worker, and a task
+// handed out before a worker is up waits for it in its slot.
 #pragma once
 
 #include <atomic>
@@ -27,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zoomqt {
@@ -79,10 +83,14 @@ class threadpool {
     std::condition_variable told;
     std::uint32_t generation = 0;
   };
-  // The owner wakes the first OWNERFANOUT workers; worker k wakes the next
-  // WORKERFANOUT after those the workers before it wake.
+  // The owner starts and wakes the first OWNERFANOUT workers; worker k the
+  // next WORKERFANOUT after those of the workers before it.
   static constexpr int OWNERFANOUT = 2, WORKERFANOUT = 6;
-  // The workers woken by worker k (the owner is k = -1).
+  // The workers below worker k (the owner is k = -1): first to last - 1.
+  std::pair<int, int> children(int k) const;
+  // Starts them, the first thing each of those does in turn.
+  void startchildren(int k);
+  // Wakes them.
   void wakechildren(int k, std::uint32_t generation);
   // Until every worker has returned from the current task.
   void waitforworkers();
