@@ -32,7 +32,10 @@ inline std::int32_t orbitbound(std::int16_t itercap, std::int32_t margin) { retu
 // further first. (An escaped or captive orbit is decided at any cap, and so
 // is an open one that reached cap - 1: escapecount gives it up.)
 inline constexpr bool undecided(orbitresult r, std::int32_t cap) {
-  return resultstate(r) == orbitstate::open && resultcount(r) < cap - 1;
+  // Both tests always made: a short circuit is a branch a pixel, and the
+  // replay's runs of pixels are formed a vector lane a pixel.
+  const bool open = resultstate(r) == orbitstate::open, shortofcap = resultcount(r) < cap - 1;
+  return open & shortofcap;
 }
 
 // A frame's worth of values, in scan order, left unwritten when made: each
