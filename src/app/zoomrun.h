@@ -21,8 +21,9 @@ struct zoomrun {
   renderstate render;
   codingstage coding;
   renderform form = renderform::fast;
-  // The fast renderer's threads and buffers: its worker threads start when
-  // the run is made, with the thread count OpenMP gives at that moment.
+  // The fast renderer's threads and buffers: the thread count OpenMP gives
+  // when the run is made; the worker threads start at its first round, so a
+  // run with the literal renderer starts none.
   fastrender fastwork;
   // Called at the end of each frame k (0..43), after the prediction for the
   // next frame is on the screen: a window onto the run for tools and tests.
