@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "render/orbit.h"
-#include "render/orbittesthooks.h"
+#include "testkit/kernelforms.h"
 
 namespace zoomqt::testkit::stepcheck {
 
@@ -45,18 +45,17 @@ struct tally {
   }
 };
 
-using stepform = void (*)(const stepbatch&);
-
+// Every kernel's exact step over arrays, whether it runs here or not: a
+// test of a form that cannot run says so (whynot).
 struct formcase {
+  kernelkind kind;
   const char* name;
-  stepform form;
+  stepform form;  // nullptr where this build has no such kernel
 };
 
 inline std::vector<formcase> forms() {
-  std::vector<formcase> f{{"portable", exactsteps}};
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) f.push_back({"avx2", exactstepsavx2});
-#endif
+  std::vector<formcase> f;
+  for (const kernelkind k : KERNELKINDS) f.push_back({k, kernelname(k), exactstepform(k)});
   return f;
 }
 

@@ -1,19 +1,23 @@
-// The exact double step against the extended-format model, bit for bit:
-// random operands over wide ranges, operands built to land on the cases
-// where rounding twice differs from rounding once (ties of the double grid
-// met through the 64-bit grid, and values at the edge of a binade), the
-// escape test's boundary (every step of real orbits: exactstepreplay_test.cpp).
+// The exact double step against the extended-format model, bit for bit, in
+// every kernel's form: random operands over wide ranges, operands built to
+// land on the cases where rounding twice differs from rounding once (ties of
+// the double grid met through the 64-bit grid, and values at the edge of a
+// binade), the escape test's boundary, and each threshold of the quick
+// step, the full step's range and the escape test's window (every step of
+// real orbits: exactstepreplay_test.cpp).
 //
 // ZOOMQT_DIFFERENTIAL_OPERANDS sets the number of operands per family and
 // form (default 2,000,000).
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,13 +27,15 @@
 #include "render/fastrender.h"
 #include "render/numeric.h"
 #include "render/orbit.h"
-#include "render/orbittesthooks.h"
 #include "testkit/exactstepcheck.h"
+#include "testkit/kernelforms.h"
 
 namespace zoomqt {
 namespace {
 
 using namespace testkit::stepcheck;
+using testkit::stepbatch;
+using testkit::stepform;
 
 // A family of operands: one operand from a random source.
 using family = std::function<operand(std::mt19937_64&)>;
@@ -80,6 +86,7 @@ operand differenceoperand(double d, bool above, double sx, double sy) {
 struct familycase {
   const char* name;
   family make;
+  double decided = 0.5;  // the share of steps the double form must decide itself, at least
 };
 
 std::vector<familycase> families() {
@@ -189,88 +196,134 @@ std::vector<familycase> families() {
          const double other = m * uniform(g, 1.0, 4.0);
          return (g() & 1) ? operand{x, y, sign(g) * m, sign(g) * other} : operand{x, y, sign(g) * other, sign(g) * m};
        }},
+      // Steps the quick step leaves to the full step (zi' far below ci),
+      // with x*x and y*y from 2^30 to 2^48 apart, around the end of the
+      // full step's range at 2^38; beyond it the model decides.
+      {"squares near the full step's range",
+       [](std::mt19937_64& g) {
+         const double x = sign(g) * uniform(g, 1.0, 2.0);
+         const double y = sign(g) * std::ldexp(uniform(g, 1.0, 2.0), -static_cast<int>(integer(g, 15, 23)));
+         const double cr = uniform(g, -2.5, 2.5), ci = sign(g) * uniform(g, 0.5, 2.5);
+         return (g() & 1) ? operand{x, y, cr, ci} : operand{y, x, cr, ci};
+       },
+       0.3},
   };
 }
 
-class ExactStepFamilies : public ::testing::TestWithParam<std::size_t> {};
+// Each family through each kernel's form of the step, a test each; a form
+// this processor cannot run is skipped, saying why.
+class ExactStepFamilies : public ::testing::TestWithParam<std::tuple<std::size_t, kernelkind>> {};
 
 TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
-  const familycase fc = families()[GetParam()];
+  const auto [index, kind] = GetParam();
+  if (const char* why = testkit::whynot(kind)) GTEST_SKIP() << why;
+  const familycase fc = families()[index];
+  const stepform form = testkit::exactstepform(kind);
   const std::int64_t count = envcount("ZOOMQT_DIFFERENTIAL_OPERANDS", 2000000);
   constexpr std::int64_t BLOCK = 1 << 14;
   const std::int64_t blocks = (count + BLOCK - 1) / BLOCK;
-  for (const formcase& f : forms()) {
-    tally total;
+  tally total;
 #pragma omp parallel
-    {
-      tally mine;
-      batchbuffers buffers;
-      std::vector<operand> ops;
-      std::vector<answer> model;
+  {
+    tally mine;
+    batchbuffers buffers;
+    std::vector<operand> ops;
+    std::vector<answer> model;
 #pragma omp for schedule(dynamic, 1)
-      for (std::int64_t b = 0; b < blocks; ++b) {
-        std::mt19937_64 g(static_cast<std::uint64_t>(b) * 1000003u + GetParam());
-        ops.resize(static_cast<std::size_t>(std::min(BLOCK, count - b * BLOCK)));
-        model.resize(ops.size());
-        for (std::size_t k = 0; k < ops.size(); ++k) {
-          ops[k] = fc.make(g);
-          model[k] = modelanswer(ops[k]);
-        }
-        mine.add(check(f.form, ops, model, buffers));
+    for (std::int64_t b = 0; b < blocks; ++b) {
+      std::mt19937_64 g(static_cast<std::uint64_t>(b) * 1000003u + index);
+      ops.resize(static_cast<std::size_t>(std::min(BLOCK, count - b * BLOCK)));
+      model.resize(ops.size());
+      for (std::size_t k = 0; k < ops.size(); ++k) {
+        ops[k] = fc.make(g);
+        model[k] = modelanswer(ops[k]);
       }
-#pragma omp critical
-      total.add(mine);
+      mine.add(check(form, ops, model, buffers));
     }
-    SCOPED_TRACE(std::string(fc.name) + ", " + f.name + " form");
-    EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
-                                  << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
-    EXPECT_EQ(total.wrongtest, 0);
-    EXPECT_EQ(total.steps + total.rarestep, count);
-    // The double form must decide nearly everything itself, or it is the
-    // model that was tested against itself.
-    EXPECT_GT(total.steps, count / 2);
-    RecordProperty(std::string(f.name) + " rare steps", std::to_string(total.rarestep));
-    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
+#pragma omp critical
+    total.add(mine);
   }
+  EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
+                                << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
+  EXPECT_EQ(total.wrongtest, 0);
+  EXPECT_EQ(total.steps + total.rarestep, count);
+  // The double form must decide most steps itself, or it is the model that
+  // was tested against itself.
+  EXPECT_GT(static_cast<double>(total.steps), fc.decided * static_cast<double>(count));
+  RecordProperty("rare steps", std::to_string(total.rarestep));
+  RecordProperty("steps the quick step flagged", std::to_string(total.rarequick));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ExactStepFamilies, ::testing::Range<std::size_t>(0, families().size()),
+INSTANTIATE_TEST_SUITE_P(Families, ExactStepFamilies,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, families().size()),
+                                            ::testing::ValuesIn(KERNELKINDS)),
                          [](const auto& info) {
-                           std::string name = families()[info.param].name;
+                           std::string name = families()[std::get<0>(info.param)].name;
                            for (char& ch : name)
-                             if (ch == ' ') ch = '_';
-                           return name;
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name + "_" + kernelname(std::get<1>(info.param));
                          });
 
-// One operand run through a form: z after the step and its rare bits.
+// One operand run through a form, in every lane of its widest vector: z
+// after the step, the test's answer and the rare bits, the same in every
+// lane or reported as differing.
 struct onestep {
   double zr, zi;
+  bool escaped;
   std::uint8_t rare;
+  bool samelanes;
 };
 
 onestep runone(stepform form, const operand& o) {
-  double outr = 0, outi = 0;
-  std::uint8_t escaped = 0, rare = 0;
-  form(stepbatch{&o.zr, &o.zi, &o.cr, &o.ci, &outr, &outi, &escaped, &rare, 1});
-  return onestep{outr, outi, rare};
+  constexpr std::size_t LANES = 16;
+  std::vector<double> zr(LANES, o.zr), zi(LANES, o.zi), cr(LANES, o.cr), ci(LANES, o.ci), outr(LANES), outi(LANES);
+  std::vector<std::uint8_t> escaped(LANES), rare(LANES);
+  form(stepbatch{zr.data(), zi.data(), cr.data(), ci.data(), outr.data(), outi.data(), escaped.data(), rare.data(),
+                 LANES});
+  bool same = true;
+  for (std::size_t k = 1; k < LANES; ++k)
+    same = same && bits(outr[k]) == bits(outr[0]) && bits(outi[k]) == bits(outi[0]) && escaped[k] == escaped[0] &&
+           rare[k] == rare[0];
+  return onestep{outr[0], outi[0], escaped[0] != 0, rare[0], same};
 }
 
 // The 2^-10 of |c|'s part below which a sum with it is left to the full step.
 constexpr double SUMRATIO = 0x1p-10;
 // The slack of the tie tests, and the remainder margin of x*x - y*y per
-// unit of the squares' binades.
+// unit of |z|^2.
 constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;
 constexpr double MARGIN = 0x1.01p-64;
+
+// The rare bits of a step (testkit/kernelforms.h).
+constexpr std::uint8_t STEP = 1, TEST = 2, QUICK = 4;
 
 // Operands built just inside and just outside each threshold of the quick
 // step: inside it answers, outside it leaves the step to the full one (and
 // that, here, mostly to the model); the step's z equals the model's either
+// way. Then the full step's range and the escape test's window: inside the
+// full step answers a step the quick step left to it, outside it leaves
+// the step to the model; the test decides outside its window and leaves
+// the test to the model inside; the test's answer is the model's either
 // way.
 struct thresholdcase {
   const char* name;
   operand o;
   bool flagged;
+  std::uint8_t bit = QUICK;  // whose flag: the quick step's, the step's (left to the model) or the test's
 };
+
+// The x > 0 nearest to sqrt(target) whose fl(x*x) lies on the given side
+// of target: the least fl(x*x) at or above it, or the greatest below it.
+double squarenear(double target, bool above) {
+  double x = std::sqrt(target);
+  for (int k = 0; k < 256 && (x * x >= target) != above; ++k) x = std::nextafter(x, above ? 4.0 : 0.0);
+  for (int k = 0; k < 256; ++k) {
+    const double next = std::nextafter(x, above ? 0.0 : 4.0);  // one step back towards target
+    if ((next * next >= target) != above) break;
+    x = next;
+  }
+  return x;
+}
 
 // The a of differenceoperand whose x*x has its tail at least d 2^-104
 // below the double midpoint.
@@ -286,11 +339,11 @@ std::vector<thresholdcase> thresholdcases() {
     cases.push_back({"product on the 64-bit midpoint", producttieoperand(sv * 16384, -1, 1), true});
   }
   // The remainder test: x*x's tail d 2^-104 from the double midpoint (y*y
-  // exact, the binades 1 and 2^-36), flagged when
-  // k (2^-53 - d 2^-104 + margin (1 + 2^-36)) exceeds 2^-53, that is when
-  // d < ((k - 1) / k 2^51 + margin (1 + 2^-36) 2^104) = D; built at
-  // D (1 -+ 2^-9).
-  const double dedge = (TIESLACK - 1.0) / TIESLACK * 0x1p51 + MARGIN * (1.0 + 0x1p-36) * 0x1p104;
+  // exact, t = x*x + y*y about 1 + 2^-25.5), flagged when
+  // k (2^-53 - d 2^-104 + margin t) exceeds 2^-53, that is when
+  // d < ((k - 1) / k 2^51 + margin t 2^104) = D; built at D (1 -+ 2^-9).
+  const double near = 1.0 + 2.0 * std::sqrt(0x1p51) * 0x1p-52;
+  const double dedge = (TIESLACK - 1.0) / TIESLACK * 0x1p51 + MARGIN * near * 0x1p104;
   for (const double side : {1.0 - 0x1p-9, 1.0 + 0x1p-9}) {
     const double a = differencea(dedge * side);
     const operand o{1.0 + a * 0x1p-52, 0x1p-18, 0.75, 0.0015};
@@ -326,20 +379,68 @@ std::vector<thresholdcase> thresholdcases() {
   cases.push_back({"squares above the ceiling", {0.75, 0.5, m, 0.5}, true});
   cases.push_back({"squares below the ceiling", {0.75, 0.5, m * (1 + 0x1p-49), 0.5}, false});
   cases.push_back({"squares above the ceiling, imaginary c", {0.75, 0.5, 0.5, -m}, true});
+  // The full step's range: the squares at most 2^38 apart, counted against
+  // t = fl(x*x + y*y), and not both below 2^-400. z = 1 + 2^-19 (1 + 2^-37) i
+  // has y*y = 2^-38 (1 + 2^-36), t = 1 + 2^-38: inside; with y = 2^-19 the
+  // squares are 2^38 apart and t is above y*y 2^38: outside. Every case
+  // here is one the quick step leaves to the full step (zi' is far below
+  // ci), so the quick step's flag is part of what is expected.
+  const double edge = 0x1p-19 * (1.0 + 0x1p-37);
+  for (const double sx : {1.0, -1.0}) {
+    cases.push_back({"squares within 2^38 of each other", {sx, edge, 0.75, 0.5}, false, STEP});
+    cases.push_back({"squares within 2^38 of each other, x the smaller", {sx * edge, 1.0, 0.75, 0.5}, false, STEP});
+    cases.push_back({"squares 2^38 apart", {sx, 0x1p-19, 0.75, 0.5}, true, STEP});
+    cases.push_back({"squares 2^38 apart, x the smaller", {sx * 0x1p-19, -1.0, 0.75, 0.5}, true, STEP});
+  }
+  cases.push_back({"squares above the full step's floor", {1.5 * 0x1p-200, 1.5 * 0x1p-200, 0.75, 0.5}, false, STEP});
+  cases.push_back({"squares below the full step's floor", {0x1p-201, 0x1p-201, 0.75, 0.5}, true, STEP});
+  // The escape test decides by t unless |t - 10| < 2^-40: y = 0 and x the
+  // nearest to each edge of that window that x*x reaches, on either side;
+  // and t = 10 exactly with x*x above and below 10, where t cannot decide.
+  const double upper = 10.0 + 0x1p-40, lower = std::nextafter(10.0 - 0x1p-40, 11.0);
+  cases.push_back({"|z|^2 just inside the test's window, above 10", {squarenear(upper, false), 0.0, 0.75, 0.5}, true,
+                   TEST});
+  cases.push_back({"|z|^2 at or just past the test's window, above 10", {squarenear(upper, true), 0.0, 0.75, 0.5},
+                   false, TEST});
+  cases.push_back({"|z|^2 just inside the test's window, below 10", {squarenear(lower, true), 0.0, 0.75, 0.5}, true,
+                   TEST});
+  cases.push_back({"|z|^2 at or just past the test's window, below 10", {squarenear(lower, false), 0.0, 0.75, 0.5},
+                   false, TEST});
+  // z = 3 + (1 + d) i: t = 10, while E(x*x) + E(y*y) = 10 + 2^-51 escapes
+  // for d = 2^-52, is 10 for d = 0 and below 10 for d = -2^-53.
+  cases.push_back({"|z|^2 rounded to 10 from above", {3.0, 1.0 + 0x1p-52, 0.75, 0.5}, true, TEST});
+  cases.push_back({"|z|^2 exactly 10", {3.0, 1.0, 0.75, 0.5}, true, TEST});
+  cases.push_back({"|z|^2 rounded to 10 from below", {3.0, 1.0 - 0x1p-53, 0.75, 0.5}, true, TEST});
   return cases;
 }
 
-TEST(QuickStepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
-  for (const formcase& f : forms())
-    for (const thresholdcase& c : thresholdcases()) {
-      SCOPED_TRACE(std::string(c.name) + ", " + f.name + " form");
-      const onestep got = runone(f.form, c.o);
-      EXPECT_EQ((got.rare & 4) != 0, c.flagged);
-      const answer model = modelanswer(c.o);
+class StepThresholds : public ::testing::TestWithParam<kernelkind> {};
+
+TEST_P(StepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
+  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
+  const stepform form = testkit::exactstepform(GetParam());
+  for (const thresholdcase& c : thresholdcases()) {
+    SCOPED_TRACE(c.name);
+    const onestep got = runone(form, c.o);
+    EXPECT_TRUE(got.samelanes);
+    EXPECT_EQ((got.rare & c.bit) != 0, c.flagged);
+    if (c.bit == STEP) {
+      EXPECT_NE(got.rare & QUICK, 0) << "the full step was not asked";
+    }
+    const answer model = modelanswer(c.o);
+    if (c.bit == TEST) {
+      if ((got.rare & TEST) == 0) {
+        EXPECT_EQ(got.escaped, model.escaped);
+      }
+    } else if ((got.rare & STEP) == 0) {
       EXPECT_EQ(bits(got.zr), bits(model.zr));
       EXPECT_EQ(bits(got.zi), bits(model.zi));
     }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, StepThresholds, ::testing::ValuesIn(KERNELKINDS),
+                         [](const auto& info) { return std::string(kernelname(info.param)); });
 
 }  // namespace
 }  // namespace zoomqt

@@ -1,5 +1,6 @@
 // The exact double step against the extended-format model, bit for bit, at
-// every step of the orbits of real frames, as renderframe forms their points.
+// every step of the orbits of real frames, as renderframe forms their points,
+// in every kernel's form.
 //
 // ZOOMQT_REPLAY_FRAMES ("all" or a list such as "0,20,43") and
 // ZOOMQT_REPLAY_STRIDE set the frames and pixel spacing replayed.
@@ -17,11 +18,14 @@
 #include "render/numeric.h"
 #include "render/orbit.h"
 #include "testkit/exactstepcheck.h"
+#include "testkit/kernelforms.h"
 
 namespace zoomqt {
 namespace {
 
 using namespace testkit::stepcheck;
+using testkit::stepbatch;
+using testkit::stepform;
 
 // The frames to replay, from ZOOMQT_REPLAY_FRAMES.
 std::vector<int> replayframes() {
@@ -39,58 +43,63 @@ std::vector<int> replayframes() {
 
 // Every step of the orbits of real frames, with their points as renderframe
 // forms them, iterated by the model up to a cap above the run's highest,
-// each step and test redone by the double forms and compared.
-TEST(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
+// each step and test redone by a kernel's form of the double step and
+// compared; a test a kernel, skipped where it cannot run.
+class ExactStepReplay : public ::testing::TestWithParam<kernelkind> {};
+
+TEST_P(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
+  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
+  const stepform form = testkit::exactstepform(GetParam());
   const int stride = static_cast<int>(envcount("ZOOMQT_REPLAY_STRIDE", 4));
   constexpr int CAP = 9000;
-  for (const formcase& f : forms()) {
-    tally total;
-    for (const int k : replayframes()) {
-      const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
-      std::vector<double> res(FRAMESIZE), ims(FRAMESIZE);
-      frameaxes(CENTREREAL, CENTREIMAGINARY, r, res.data(), ims.data());
+  tally total;
+  for (const int k : replayframes()) {
+    const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
+    std::vector<double> res(FRAMESIZE), ims(FRAMESIZE);
+    frameaxes(CENTREREAL, CENTREIMAGINARY, r, res.data(), ims.data());
 #pragma omp parallel
-      {
-        tally mine;
-        batchbuffers buffers;
-        std::vector<operand> orbitops;
-        std::vector<answer> model;
+    {
+      tally mine;
+      batchbuffers buffers;
+      std::vector<operand> orbitops;
+      std::vector<answer> model;
 #pragma omp for schedule(dynamic, 1) collapse(2)
-        for (int x = 0; x < FRAMESIZE; x += stride)
-          for (int y = 0; y < FRAMESIZE; y += stride) {
-            // The orbit by the model: each step's answer is the next z.
-            orbitops.clear();
-            model.clear();
-            operand o{0.0, 0.0, res[y], ims[x]};
-            bool out = false;
-            for (int n = 1; n < CAP && !out; ++n) {
-              orbitops.push_back(o);
-              const bool incoming = escaped(o.zr, o.zi);
-              iteratestep(o.zr, o.zi, o.cr, o.ci);
-              out = escaped(o.zr, o.zi);
-              model.push_back({o.zr, o.zi, incoming});
-            }
+      for (int x = 0; x < FRAMESIZE; x += stride)
+        for (int y = 0; y < FRAMESIZE; y += stride) {
+          // The orbit by the model: each step's answer is the next z.
+          orbitops.clear();
+          model.clear();
+          operand o{0.0, 0.0, res[y], ims[x]};
+          bool out = false;
+          for (int n = 1; n < CAP && !out; ++n) {
             orbitops.push_back(o);
-            model.push_back(modelanswer(o));
-            mine.add(check(f.form, orbitops, model, buffers));
+            const bool incoming = escaped(o.zr, o.zi);
+            iteratestep(o.zr, o.zi, o.cr, o.ci);
+            out = escaped(o.zr, o.zi);
+            model.push_back({o.zr, o.zi, incoming});
           }
+          orbitops.push_back(o);
+          model.push_back(modelanswer(o));
+          mine.add(check(form, orbitops, model, buffers));
+        }
 #pragma omp critical
-        total.add(mine);
-      }
+      total.add(mine);
     }
-    SCOPED_TRACE(std::string(f.name) + " form");
-    EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
-                                  << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
-    EXPECT_EQ(total.wrongtest, 0);
-    EXPECT_GT(total.steps, 1000000);
-    // Rare steps of real orbits: the starts from z = 0 and a few more.
-    EXPECT_LT(total.rarestep, total.steps / 100);
-    // The quick step answers nearly all of them itself (about 1 in 100
-    // flagged), or it is the full step that was tested.
-    EXPECT_LT(total.rarequick, total.steps / 20);
-    RecordProperty(std::string(f.name) + " steps the quick step flagged", std::to_string(total.rarequick));
   }
+  EXPECT_EQ(total.wrongstep, 0) << "first: z = " << total.firstwrong.zr << ", " << total.firstwrong.zi
+                                << "; c = " << total.firstwrong.cr << ", " << total.firstwrong.ci;
+  EXPECT_EQ(total.wrongtest, 0);
+  EXPECT_GT(total.steps, 1000000);
+  // Rare steps of real orbits: the starts from z = 0 and a few more.
+  EXPECT_LT(total.rarestep, total.steps / 100);
+  // The quick step answers nearly all of them itself (about 1 in 100
+  // flagged), or it is the full step that was tested.
+  EXPECT_LT(total.rarequick, total.steps / 20);
+  RecordProperty("steps the quick step flagged", std::to_string(total.rarequick));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ExactStepReplay, ::testing::ValuesIn(KERNELKINDS),
+                         [](const auto& info) { return std::string(kernelname(info.param)); });
 
 }  // namespace
 }  // namespace zoomqt

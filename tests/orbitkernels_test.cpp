@@ -1,36 +1,65 @@
-// The AVX2 orbit kernel against the portable kernel, orbit by orbit, over
-// frames of the zoom (on x86 with AVX2 and FMA).
+// The orbit kernels: each vector kernel against the portable kernel, orbit
+// by orbit, over frames of the zoom; every kernel against the literal
+// iteration at the boundaries of its tests (orbits resumed at the escape
+// boundary, orbits one of whose parts comes back to an earlier value); and
+// the choice of kernel from what the processor and its operating system
+// report. A kernel this processor cannot run is skipped, saying why.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/zoomrun.h"
 #include "app/zoomsequence.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
 #include "render/orbit.h"
-#include "render/orbittesthooks.h"
+#include "testkit/kernelforms.h"
 
 namespace zoomqt {
 namespace {
 
-#if defined(__x86_64__)
-// The AVX2 kernel's loop (lanes refilled and shadowed, one test a step, the
-// closer look at flagged, near-escape and bound steps) against the portable
-// kernel, orbit by orbit, over frames of the zoom: a first round to a low
-// bound, so that many lanes meet it, and a resumed round to a high one. An
-// escape must be the same escape; an orbit open at the bound the same z.
-// Only where a cycle is met may they differ, captive in one and open in the
-// other, as the cycle test depends on the lanes; neither then escapes.
-TEST(OrbitKernels, TheAvx2KernelGivesThePortableKernelsResults) {
-  if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))) GTEST_SKIP() << "no AVX2 and FMA";
-  struct run {
-    std::vector<orbitresult> results = std::vector<orbitresult>(FRAMEPIXELS);
-    std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
-  };
+std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+std::string kernelparamname(const ::testing::TestParamInfo<kernelkind>& info) { return kernelname(info.param); }
+
+// A frame's results as a kernel leaves them.
+struct run {
+  explicit run(std::size_t pixels) : results(pixels), openzr(pixels), openzi(pixels) {}
+  std::vector<orbitresult> results;
+  std::vector<double> openzr, openzi;
+};
+
+// Runs a kernel over the listed pixels of a frame of the given axes.
+void runkernel(orbitkernel kernel, const std::vector<double>& res, const std::vector<double>& ims,
+               const std::vector<std::int32_t>& list, std::int32_t bound, bool resume, run& out) {
+  orbitjob job;
+  job.frame = orbitframe{res.data(), ims.data(), static_cast<int>(res.size()), out.results.data(),
+                         out.openzr.data(), out.openzi.data()};
+  job.queue = orbitqueue{list.data(), list.size()};
+  job.bound = bound;
+  job.resume = resume;
+  kernel(job);
+}
+
+class VectorKernels : public ::testing::TestWithParam<kernelkind> {};
+
+// The vector kernel's loop (lanes refilled and shadowed, the blocks and
+// their settling, the flagged steps redone) against the portable kernel,
+// orbit by orbit, over frames of the zoom: a first round to a low bound, so
+// that many lanes meet it, and a resumed round to a high one. An escape must
+// be the same escape; an orbit open at the bound the same z. Only where a
+// cycle is met may they differ, captive in one and open in the other, as
+// the cycle test depends on the lanes; neither then escapes.
+TEST_P(VectorKernels, GiveThePortableKernelsResults) {
+  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
+  const orbitkernel kernel = kernelentry(GetParam());
   std::int64_t escapes = 0, open = 0;
   for (const int k : {0, 6, 13, 21, 30, FRAMECOUNT - 1}) {
     const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
@@ -42,19 +71,12 @@ TEST(OrbitKernels, TheAvx2KernelGivesThePortableKernelsResults) {
     for (int x = k % 3; x < FRAMESIZE; x += 3)
       for (int y = 0; y < FRAMESIZE; y += 3) list.push_back(pixelindex(x, y));
     list.pop_back();
-    run portable, avx2;
+    run portable(FRAMEPIXELS), vector(FRAMEPIXELS);
     for (const auto& [bound, resume] : {std::pair{37, false}, std::pair{2900, true}}) {
-      for (auto [kernel, out] : {std::pair{&advanceorbits, &portable}, std::pair{&advanceorbitsavx2, &avx2}}) {
-        orbitjob job;
-        job.frame = orbitframe{res.data(), ims.data(), FRAMESIZE, out->results.data(), out->openzr.data(),
-                               out->openzi.data()};
-        job.queue = orbitqueue{list.data(), list.size()};
-        job.bound = bound;
-        job.resume = resume;
-        kernel(job);
-      }
+      runkernel(advanceorbits, res, ims, list, bound, resume, portable);
+      runkernel(kernel, res, ims, list, bound, resume, vector);
       for (const std::int32_t i : list) {
-        const orbitresult a = portable.results[i], b = avx2.results[i];
+        const orbitresult a = portable.results[i], b = vector.results[i];
         SCOPED_TRACE("frame " + std::to_string(k) + ", bound " + std::to_string(bound) + ", pixel " +
                      std::to_string(i));
         const bool aout = resultstate(a) == orbitstate::escaped, bout = resultstate(b) == orbitstate::escaped;
@@ -65,8 +87,8 @@ TEST(OrbitKernels, TheAvx2KernelGivesThePortableKernelsResults) {
         } else if (resultstate(a) == orbitstate::open && resultstate(b) == orbitstate::open) {
           ASSERT_EQ(resultcount(a), bound);
           ASSERT_EQ(resultcount(b), bound);
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(portable.openzr[i]), std::bit_cast<std::uint64_t>(avx2.openzr[i]));
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(portable.openzi[i]), std::bit_cast<std::uint64_t>(avx2.openzi[i]));
+          ASSERT_EQ(bits(portable.openzr[i]), bits(vector.openzr[i]));
+          ASSERT_EQ(bits(portable.openzi[i]), bits(vector.openzi[i]));
           ++open;
         }
       }
@@ -76,7 +98,187 @@ TEST(OrbitKernels, TheAvx2KernelGivesThePortableKernelsResults) {
   EXPECT_GT(escapes, 10000);
   EXPECT_GT(open, 1000);
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(Kernels, VectorKernels, ::testing::Values(kernelkind::avx2, kernelkind::avx512), kernelparamname);
+
+// An orbit resumed at count n from z, and what the literal iteration
+// (escapecount's loop, without the cap) makes of it up to the bound.
+struct resumed {
+  double cr, ci, zr, zi;
+  std::int32_t n;
+};
+
+struct literalend {
+  orbitstate state;
+  std::int32_t n;
+  double zr, zi;
+};
+
+literalend literal(const resumed& o, std::int32_t bound) {
+  double zr = o.zr, zi = o.zi;
+  for (std::int32_t n = o.n;; ++n) {
+    if (escaped(zr, zi)) return {orbitstate::escaped, n, zr, zi};
+    if (n >= bound) return {orbitstate::open, n, zr, zi};
+    iteratestep(zr, zi, o.cr, o.ci);
+  }
+}
+
+// Runs the orbits through a kernel as a resumed round: orbit k is the
+// pixel on the diagonal of a frame whose row k and column k carry its c.
+// Every orbit must end as the literal iteration ends it: escaped at the
+// same count, or open at the bound with the same z.
+void expectliteral(orbitkernel kernel, const std::vector<resumed>& orbits, std::int32_t bound) {
+  const std::size_t size = orbits.size();
+  std::vector<double> res(size), ims(size);
+  std::vector<std::int32_t> list;
+  run out(size * size);
+  for (std::size_t k = 0; k < size; ++k) {
+    res[k] = orbits[k].cr;
+    ims[k] = orbits[k].ci;
+    const std::size_t i = k * size + k;
+    list.push_back(static_cast<std::int32_t>(i));
+    out.results[i] = packresult(orbitstate::open, orbits[k].n);
+    out.openzr[i] = orbits[k].zr;
+    out.openzi[i] = orbits[k].zi;
+  }
+  runkernel(kernel, res, ims, list, bound, true, out);
+  for (std::size_t k = 0; k < size; ++k) {
+    const resumed& o = orbits[k];
+    SCOPED_TRACE("z = " + std::to_string(o.zr) + " + " + std::to_string(o.zi) + "i (bits " + std::to_string(bits(o.zr)) +
+                 ", " + std::to_string(bits(o.zi)) + "), c = " + std::to_string(o.cr) + " + " + std::to_string(o.ci) +
+                 "i, n = " + std::to_string(o.n));
+    const literalend want = literal(o, bound);
+    const orbitresult got = out.results[k * size + k];
+    EXPECT_EQ(resultstate(got), want.state);
+    EXPECT_EQ(resultcount(got), want.n);
+    if (want.state == orbitstate::open && resultstate(got) == orbitstate::open) {
+      EXPECT_EQ(bits(out.openzr[k * size + k]), bits(want.zr));
+      EXPECT_EQ(bits(out.openzi[k * size + k]), bits(want.zi));
+    }
+  }
+}
+
+class KernelBoundaries : public ::testing::TestWithParam<kernelkind> {};
+
+// Orbits resumed with |z|^2 within 2^-40 of 10, where the double form's
+// t = fl(x*x + y*y) cannot decide the escape test: among them z with t <=
+// 10 that the model sees escaped, which escape at once, and none one step
+// late. Each kernel takes them up as a resumed round does, with the lanes
+// of a vector kernel refilled as orbits end.
+TEST_P(KernelBoundaries, ResumedOrbitsAtTheEscapeBoundaryEndAsTheModelSays) {
+  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
+  std::vector<resumed> orbits;
+  int hidden = 0;  // t <= 10, escaped all the same
+  const double cs[][2] = {{-0.75, 0.1}, {0.3, -0.2}, {-1.5, 0.0}, {0.25, 0.5}};
+  for (const double y : {0.0, 0.5, 1.25, 2.0, 2.5, 3.0}) {
+    const double centre = std::sqrt(10.0 - y * y);
+    double x = centre;
+    for (int k = 0; k < 48; ++k) x = std::nextafter(x, 0.0);
+    for (int k = 0; k < 96; ++k, x = std::nextafter(x, 4.0)) {
+      const double t = x * x + y * y;
+      if (std::fabs(t - 10.0) >= 0x1p-40) continue;
+      if (t <= 10.0 && escaped(x, y)) ++hidden;
+      for (const auto& c : cs) orbits.push_back({c[0], c[1], (k & 1) ? x : -x, (k & 2) ? y : -y, 20});
+    }
+  }
+  ASSERT_GT(hidden, 0) << "no z on the boundary that only the model sees escape";
+  expectliteral(kernelentry(GetParam()), orbits, 400);
+}
+
+// The cycle test compares both parts of z with the saved z: orbits in which
+// one part comes back to an earlier value and the other does not, and which
+// then escape. With c real, zi stays 0 (each step of these is one the quick
+// step leaves to the full step); from z = (1/2, 1/2) with cr = 1/2, the next
+// z has the same real part, x*x - y*y being 0, and a new imaginary part.
+TEST_P(KernelBoundaries, OrbitsWithOnePartRepeatedAreNotCaptive) {
+  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
+  std::vector<resumed> orbits;
+  for (const double cr : {0.2501, 0.26, 0.3, 0.5}) orbits.push_back({cr, 0.0, cr, 0.0, 1});
+  for (const double ci : {0.25, -0.125, 0.375}) orbits.push_back({0.5, ci, 0.5, 0.5, 3});
+  for (const resumed& o : orbits) ASSERT_EQ(literal(o, 4000).state, orbitstate::escaped);
+  expectliteral(kernelentry(GetParam()), orbits, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelBoundaries, ::testing::ValuesIn(KERNELKINDS), kernelparamname);
+
+// The instruction sets from CPUID and XGETBV: a set counts only where the
+// processor has it and the operating system saves its registers.
+TEST(KernelChoice, InstructionSetsNeedTheProcessorAndTheSavedState) {
+  constexpr std::uint32_t FMA = 1u << 12, OSXSAVE = 1u << 27, AVX = 1u << 28;
+  constexpr std::uint32_t AVX2 = 1u << 5, AVX512F = 1u << 16;
+  constexpr std::uint64_t YMM = 0x7, ZMM = 0xE7;
+  struct row {
+    const char* name;
+    cpuidwords words;
+    bool avx2, avx512;
+  };
+  const row rows[] = {
+      {"nothing", {}, false, false},
+      {"AVX-512 with the OS saving all", {FMA | OSXSAVE | AVX, AVX2 | AVX512F, ZMM}, true, true},
+      {"AVX2, no AVX-512", {FMA | OSXSAVE | AVX, AVX2, ZMM}, true, false},
+      {"AVX-512, the OS saving no ZMM state", {FMA | OSXSAVE | AVX, AVX2 | AVX512F, YMM}, true, false},
+      {"AVX-512, the OS saving no opmask state", {FMA | OSXSAVE | AVX, AVX2 | AVX512F, 0xC7}, true, false},
+      {"AVX-512, the OS saving no upper ZMM registers", {FMA | OSXSAVE | AVX, AVX2 | AVX512F, 0x67}, true, false},
+      {"everything, the OS saving no YMM state", {FMA | OSXSAVE | AVX, AVX2 | AVX512F, 0xE3}, false, false},
+      {"everything, no OSXSAVE (XCR0 not to be read)", {FMA | AVX, AVX2 | AVX512F, ZMM}, false, false},
+      {"no FMA", {OSXSAVE | AVX, AVX2 | AVX512F, ZMM}, false, false},
+      {"no AVX", {FMA | OSXSAVE, AVX2 | AVX512F, ZMM}, false, false},
+      {"no AVX2", {FMA | OSXSAVE | AVX, AVX512F, ZMM}, false, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const instructionsets sets = setsfromcpuid(r.words);
+    EXPECT_EQ(sets.avx2, r.avx2);
+    EXPECT_EQ(sets.avx512, r.avx512);
+  }
+}
+
+// The widest kernel the sets run, no wider than ZOOMQT_KERNEL names.
+TEST(KernelChoice, TheWidestKernelThatRunsNoWiderThanTheOneNamed) {
+  const instructionsets none{}, avx2{true, false}, all{true, true};
+  const bool vectors = kernelentry(kernelkind::avx2) != nullptr;  // x86-64 builds
+  const kernelkind widest = vectors ? kernelkind::avx512 : kernelkind::portable;
+  const kernelkind middle = vectors ? kernelkind::avx2 : kernelkind::portable;
+  struct row {
+    instructionsets sets;
+    const char* named;
+    kernelkind want;
+  };
+  const row rows[] = {
+      {all, nullptr, widest},     {all, "avx512", widest},   {all, "avx2", middle},
+      {all, "portable", kernelkind::portable},               {all, "sse9", widest},
+      {avx2, nullptr, middle},    {avx2, "avx512", middle},  {avx2, "portable", kernelkind::portable},
+      {none, nullptr, kernelkind::portable},                 {none, "avx512", kernelkind::portable},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.named != nullptr ? r.named : "(unset)");
+    EXPECT_EQ(choosekernel(r.sets, r.named), r.want);
+  }
+  for (const kernelkind k : KERNELKINDS) EXPECT_EQ(choosekernel(all, kernelname(k)), vectors ? k : kernelkind::portable);
+}
+
+// A run renders with the kernel chosen for this processor, and
+// ZOOMQT_KERNEL, read when the run is made, holds it to a narrower one:
+// so the whole runs against the recorded sums run the widest kernel here,
+// and each narrower one with the variable set.
+TEST(KernelChoice, ARunUsesTheWidestKernelZOOMQT_KERNELAllows) {
+  const char* before = std::getenv("ZOOMQT_KERNEL");
+  const std::string saved = before != nullptr ? before : "";
+  unsetenv("ZOOMQT_KERNEL");
+  EXPECT_EQ(bestkernelkind(), choosekernel(processorsets(), nullptr));
+  EXPECT_EQ(std::make_unique<zoomrun>()->fastwork.kernel, kernelentry(bestkernelkind()));
+  for (const kernelkind k : KERNELKINDS) {
+    if (!kernelruns(k, processorsets())) continue;
+    SCOPED_TRACE(kernelname(k));
+    setenv("ZOOMQT_KERNEL", kernelname(k), 1);
+    EXPECT_EQ(bestkernelkind(), k);
+    EXPECT_EQ(std::make_unique<zoomrun>()->fastwork.kernel, kernelentry(k));
+  }
+  if (before != nullptr)
+    setenv("ZOOMQT_KERNEL", saved.c_str(), 1);
+  else
+    unsetenv("ZOOMQT_KERNEL");
+}
 
 }  // namespace
 }  // namespace zoomqt

@@ -58,17 +58,17 @@
 //   R = W - rh = (s - rh) + e + (l1 - l2) + (A - x*x) - (B - y*y).
 // rl misses R by the two roundings to 64 bits, |A - x*x| + |B - y*y| <=
 // (b1 + b2) 2^-64 with b1, b2 the binades of h1 and h2 (half the 64-bit
-// spacing at each square; a subnormal square's binade reads 0, its error is
-// below 2^-1086 and the other square, at least 2^-802, covers it), and by
-// four roundings of values below 3 * 2^-53 t (|e|, |l1|, |l2| and |s - rh|
-// are), under 2^-102 t <= 2^-100 (b1 + b2) in all. So
-// |R| <= |rl| + c (b1 + b2), c = 2^-64 (1 + 2^-8). With
-// u = fl(|rl| + c (b1 + b2)) and k as above, the step is flagged unless
-// fl(|rh| - k u) = |rh|, that is unless k u <= H(rh) on the side towards
-// zero, the smaller one (the threshold halved where |rh| is a power of
-// two); both this and the range test on |rh| are one comparison of
-// fl(|rh| - k u) with max(|rh|, b(cr) 2^-10, 2^-800). Then
-//   |R| <= |rl| + c (b1 + b2) <= u (1 + 2^-53) <= H (1 + 2^-53) / k
+// spacing at each square), and by four roundings of values below
+// 3 * 2^-53 t (|e|, |l1|, |l2| and |s - rh| are), under 2^-102 t in all.
+// As b1 + b2 <= h1 + h2 <= t (1 + 2^-52), |R| <= |rl| + c t, c = 2^-64
+// (1 + 2^-8); a subnormal square or tail adds an error below 2^-1070,
+// far under the slack 2^-72 t >= 2^-873. With u = fl(|rl| + c t) and k
+// as above, the step is flagged unless fl(|rh| - k u) = |rh|, that is
+// unless k u <= H(rh) on the side towards zero, the smaller one (the
+// threshold halved where |rh| is a power of two); both this and the range
+// test on |rh| are one comparison of fl(|rh| - k u) with max(|rh|, b(cr)
+// 2^-10, 2^-800). Then
+//   |R| <= |rl| + c t <= u (1 + 2^-53) <= H (1 + 2^-53) / k
 //       <  H (1 - 2^-11),
 // so by Lemma R zr' = rh, and zr'' = D(E(cr + zr')) = fl(cr + rh) by
 // Lemma S.
@@ -191,7 +191,7 @@ inline void fullstep(typename L::real& zr, typename L::real& zi, typename L::rea
 
 // The constants of the quick step (see the opening comment).
 inline constexpr double TIESLACK = 1.0 + 0x1p-11 + 0x1p-20;  // k: the tie tests
-inline constexpr double REMAINDERSLACK = 0x1.01p-64;        // c: margin per unit of the squares' binades
+inline constexpr double REMAINDERSLACK = 0x1.01p-64;        // c: margin per unit of t
 inline constexpr double SUMRATIO = 0x1p-10;               // Lemma S: binade of the smaller sum operand, relative
 inline constexpr double SUMFLOOR = 0x1p-800;              // below it the sums' operands are flagged
 inline constexpr double SQUARESCEILING = 0x1p10 - 0x1p-40;  // t relative to c's smaller part
@@ -215,16 +215,17 @@ inline quickbounds<L> rangebounds(typename L::real cr, typename L::real ci) {
 }
 
 // The quick step: z <- z^2 + c from z = (zr, zi) with its products p and
-// c's range bounds b, in about half the operations of fullstep; `rare`
-// where it cannot vouch.
+// c's range bounds b, in about half the operations of fullstep. `vouched`
+// holds the lanes it vouches for; the others' z is to be redone. Each test
+// of the opening comment narrows `vouched` in turn.
 template <class L>
 inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
-                      const quickbounds<L>& b, const products<L>& p, typename L::mask& rare) {
+                      const quickbounds<L>& b, const products<L>& p, typename L::mask& vouched) {
   using real = typename L::real;
-  const real lowr = b.lowr, lowhalfi = b.lowhalfi, high = b.high;
-  // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie.
-  const typename L::mask tie = L::notequal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
-  const typename L::mask smalli = L::less(L::abs(p.h3), lowhalfi);
+  // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie, or |h3|
+  // is too small for the sum with ci.
+  vouched = L::equal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
+  vouched = L::andnotless(vouched, L::abs(p.h3), b.lowhalfi);
   zi = L::fma(p.h3, real(2.0), ci);
   // zr' = rh unless its remainder rl, give or take the margin, reaches the
   // double midpoint towards zero; or |rh| is too small for the sum with cr.
@@ -234,17 +235,20 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const real rh = s + tail;
   const real rl = (s - rh) + tail;
   const real rabs = L::abs(rh);
-  const real u = L::fma(L::binade(p.h1) + L::binade(p.h2), real(REMAINDERSLACK), L::abs(rl));
-  const typename L::mask unsure = L::less(L::fma(u, real(-TIESLACK), rabs), L::max(rabs, lowr));
+  const real u = L::fma(p.t, real(REMAINDERSLACK), L::abs(rl));
+  vouched = L::andnotless(vouched, L::fma(u, real(-TIESLACK), rabs), L::max(rabs, b.lowr));
+  vouched = L::andnotless(vouched, b.high, p.t);
   zr = cr + rh;
-  rare = tie | smalli | unsure | L::less(high, p.t);
 }
 
-// The quick step with c's range bounds formed on the spot.
+// The quick step with c's range bounds formed on the spot, and `rare` for
+// the lanes it does not vouch for.
 template <class L>
 inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
                       const products<L>& p, typename L::mask& rare) {
-  quickstep<L>(zr, zi, cr, ci, rangebounds<L>(cr, ci), p, rare);
+  typename L::mask vouched;
+  quickstep<L>(zr, zi, cr, ci, rangebounds<L>(cr, ci), p, vouched);
+  rare = L::invert(vouched);
 }
 
 // The quick step's flagged lanes of z = (x, y) redone by the full step;
@@ -268,7 +272,9 @@ template <class L>
 inline void step(typename L::real& zr, typename L::real& zi, typename L::real cr, typename L::real ci,
                  const quickbounds<L>& b, const products<L>& p, typename L::mask& rare) {
   const typename L::real x = zr, y = zi;
-  quickstep<L>(zr, zi, cr, ci, b, p, rare);
+  typename L::mask vouched;
+  quickstep<L>(zr, zi, cr, ci, b, p, vouched);
+  rare = L::invert(vouched);
   if (L::any(rare)) redofull<L>(zr, zi, x, y, cr, ci, p, rare);
 }
 

@@ -1,10 +1,19 @@
-// The portable orbit kernel and the choice of kernel for this processor.
+// The portable orbit kernel, and the choice of kernel for this processor:
+// CPUID says which instruction sets the processor has, XGETBV which
+// registers the operating system saves for them.
 #include "render/orbit.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "render/escapetime.h"
 #include "render/lanescalar.h"
 #include "render/orbitadvance.h"
-#include "render/orbittesthooks.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace zoomqt {
 
@@ -39,26 +48,86 @@ void advanceorbits(orbitjob& job) {
   }
 }
 
-void exactsteps(const stepbatch& b) {
-  for (std::size_t k = 0; k < b.count; ++k) {
-    const auto p = exactstep::squareproducts<lanes::scalar>(b.zr[k], b.zi[k]);
-    lanes::scalar::mask rarestep = 0, rareout = 0;
-    b.escaped[k] = exactstep::escapes<lanes::scalar>(p, rareout);
-    double zr = b.zr[k], zi = b.zi[k], qr = zr, qi = zi;
-    exactstep::step<lanes::scalar>(zr, zi, b.cr[k], b.ci[k], p, rarestep);
-    lanes::scalar::mask rarequick = 0;
-    exactstep::quickstep<lanes::scalar>(qr, qi, b.cr[k], b.ci[k], p, rarequick);
-    b.outr[k] = zr;
-    b.outi[k] = zi;
-    b.rare[k] = static_cast<std::uint8_t>((rarestep ? 1 : 0) | (rareout ? 2 : 0) | (rarequick ? 4 : 0));
-  }
+instructionsets setsfromcpuid(const cpuidwords& w) {
+  const auto bit = [](std::uint64_t word, int k) { return (word >> k & 1) != 0; };
+  // The registers' state is saved only where the OS enabled XSAVE for it.
+  const std::uint64_t saved = bit(w.leaf1ecx, 27) ? w.xcr0 : 0;
+  const bool ymm = (saved & 0x06) == 0x06, zmm = (saved & 0xE6) == 0xE6;
+  instructionsets sets;
+  sets.avx2 = bit(w.leaf1ecx, 28) && bit(w.leaf1ecx, 12) && bit(w.leaf7ebx, 5) && ymm;
+  sets.avx512 = sets.avx2 && bit(w.leaf7ebx, 16) && zmm;
+  return sets;
 }
 
-orbitkernel bestorbitkernel() {
+instructionsets processorsets() {
+  cpuidwords w;
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return advanceorbitsavx2;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d)) w.leaf1ecx = c;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) w.leaf7ebx = b;
+  if (w.leaf1ecx >> 27 & 1) {
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    w.xcr0 = static_cast<std::uint64_t>(high) << 32 | low;
+  }
 #endif
+  return setsfromcpuid(w);
+}
+
+const char* kernelname(kernelkind k) {
+  switch (k) {
+    case kernelkind::avx2:
+      return "avx2";
+    case kernelkind::avx512:
+      return "avx512";
+    case kernelkind::portable:
+      break;
+  }
+  return "portable";
+}
+
+orbitkernel kernelentry(kernelkind k) {
+  switch (k) {
+#if defined(ZOOMQT_VECTOR_KERNELS)  // x86-64: the build defines it with the kernels' files
+    case kernelkind::avx2:
+      return advanceorbitsavx2;
+    case kernelkind::avx512:
+      return advanceorbitsavx512;
+#else
+    case kernelkind::avx2:
+    case kernelkind::avx512:
+      return nullptr;
+#endif
+    case kernelkind::portable:
+      break;
+  }
   return advanceorbits;
 }
+
+bool kernelruns(kernelkind k, const instructionsets& sets) {
+  if (kernelentry(k) == nullptr) return false;
+  switch (k) {
+    case kernelkind::avx2:
+      return sets.avx2;
+    case kernelkind::avx512:
+      return sets.avx512;
+    case kernelkind::portable:
+      break;
+  }
+  return true;
+}
+
+kernelkind choosekernel(const instructionsets& sets, const char* widest) {
+  std::size_t limit = std::size(KERNELKINDS) - 1;
+  for (std::size_t k = 0; widest != nullptr && k < std::size(KERNELKINDS); ++k)
+    if (std::strcmp(widest, kernelname(KERNELKINDS[k])) == 0) limit = k;
+  for (std::size_t k = limit; k > 0; --k)
+    if (kernelruns(KERNELKINDS[k], sets)) return KERNELKINDS[k];
+  return kernelkind::portable;
+}
+
+kernelkind bestkernelkind() { return choosekernel(processorsets(), std::getenv("ZOOMQT_KERNEL")); }
+
+orbitkernel bestorbitkernel() { return kernelentry(bestkernelkind()); }
 
 }  // namespace zoomqt

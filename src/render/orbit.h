@@ -29,17 +29,25 @@ struct orbit {
   orbitstate state = orbitstate::open;
 };
 
-// Starts the orbit of c: z = 0, no iteration yet.
-inline orbit startorbit(double cr, double ci) { return orbit{cr, ci, 0.0, 0.0, 0, orbitstate::open}; }
-
 // What a kernel leaves for a pixel: the state in the top two bits, the count
 // n below them.
 using orbitresult = std::uint32_t;
+
+// Internal linkage: the kernels' files, built for other instruction sets,
+// include this header, and a copy of these built there must never be
+// merged with the portable one (see render/laneloop.h).
+namespace {
+
+// Starts the orbit of c: z = 0, no iteration yet.
+inline orbit startorbit(double cr, double ci) { return orbit{cr, ci, 0.0, 0.0, 0, orbitstate::open}; }
+
 inline constexpr orbitresult packresult(orbitstate s, std::int32_t n) {
   return static_cast<orbitresult>(s) << 30 | static_cast<orbitresult>(n);
 }
 inline constexpr orbitstate resultstate(orbitresult r) { return static_cast<orbitstate>(r >> 30); }
 inline constexpr std::int32_t resultcount(orbitresult r) { return static_cast<std::int32_t>(r & 0x3FFFFFFF); }
+
+}  // namespace
 
 // A frame's points and the kernels' results. Pixel i is column i / height,
 // row i % height: c = (res[i % height], ims[i / height]).
@@ -92,11 +100,47 @@ using orbitkernel = void (*)(orbitjob& job);
 // The portable kernel: the exact double form one orbit at a time.
 void advanceorbits(orbitjob& job);
 
-// Eight orbits at a time in AVX2 registers with FMA; x86-64 only, and only
-// to be called where the processor has both (see bestorbitkernel).
+// The vector kernels (render/laneloop.h), x86-64 only, each built for its
+// instruction set in a file of its own and to be called only where the
+// processor and its operating system have that set (kernelruns): 12 orbits
+// at a time in AVX2 registers with FMA, and 24 in AVX-512 registers with
+// their masks in the opmask registers.
 void advanceorbitsavx2(orbitjob& job);
+void advanceorbitsavx512(orbitjob& job);
 
-// The fastest kernel this processor runs. All answer the same results.
+// The words of CPUID and XGETBV that say which instruction sets a processor
+// has and its operating system saves the registers of.
+struct cpuidwords {
+  std::uint32_t leaf1ecx = 0;  // CPUID 1, ECX: FMA (bit 12), OSXSAVE (27), AVX (28)
+  std::uint32_t leaf7ebx = 0;  // CPUID 7.0, EBX: AVX2 (bit 5), AVX-512 F (16)
+  std::uint64_t xcr0 = 0;      // XGETBV 0, read only where OSXSAVE is set: the state the OS saves,
+                               // XMM (bit 1), YMM (2), opmask (5), the upper ZMM (6, 7)
+};
+
+// The sets the vector kernels need, from those words.
+struct instructionsets {
+  bool avx2 = false;    // AVX2 and FMA, with the YMM state saved
+  bool avx512 = false;  // those and AVX-512 F, with the opmask and ZMM state saved
+};
+instructionsets setsfromcpuid(const cpuidwords& w);
+// This processor's, read once a call (nothing on other processors).
+instructionsets processorsets();
+
+// The kernels, narrowest first. Their names are the values of
+// ZOOMQT_KERNEL, which names the widest kernel a run may use.
+enum class kernelkind { portable, avx2, avx512 };
+inline constexpr kernelkind KERNELKINDS[] = {kernelkind::portable, kernelkind::avx2, kernelkind::avx512};
+const char* kernelname(kernelkind k);
+// The kernel's entry point, or nullptr where this build has none.
+orbitkernel kernelentry(kernelkind k);
+bool kernelruns(kernelkind k, const instructionsets& sets);
+// The widest kernel that runs with these sets and is no wider than the one
+// widest names (all of them where widest is null or names no kernel).
+kernelkind choosekernel(const instructionsets& sets, const char* widest);
+
+// The kernel a run uses: the widest this processor runs, no wider than
+// ZOOMQT_KERNEL says. All answer the same results.
+kernelkind bestkernelkind();
 orbitkernel bestorbitkernel();
 
 // One iteration and the escape test through the extended-format model, for

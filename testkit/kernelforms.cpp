@@ -1,0 +1,64 @@
+// The portable forms of testkit/kernelforms.h, and the forms of each kernel.
+#include "testkit/kernelforms.h"
+
+#include "render/lanescalar.h"
+#include "testkit/exactstepsover.h"
+
+namespace zoomqt::testkit {
+
+void exactsteps(const stepbatch& b) { exactstepsover<lanes::scalar>(b); }
+
+void plainorbits(orbitjob& job) {
+  orbitcursor cursor{&job.queue};
+  const orbitframe& f = job.frame;
+  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
+    const double cr = f.res[i % f.height], ci = f.ims[i / f.height];
+    double zr = 0, zi = 0;
+    std::int32_t n = 0;
+    bool out = false;
+    while (n < job.bound && !out) {
+      const double t = zr * zr - zi * zi + cr;
+      zi = 2.0 * zr * zi + ci;
+      zr = t;
+      ++n;
+      out = zr * zr + zi * zi > 10.0;
+    }
+    f.results[i] = packresult(out ? orbitstate::escaped : orbitstate::open, n);
+  }
+}
+
+stepform exactstepform(kernelkind k) {
+  if (kernelentry(k) == nullptr) return nullptr;
+  switch (k) {
+#if defined(ZOOMQT_VECTOR_KERNELS)
+    case kernelkind::avx2:
+      return exactstepsavx2;
+    case kernelkind::avx512:
+      return exactstepsavx512;
+#endif
+    default:
+      return exactsteps;
+  }
+}
+
+orbitkernel plainkernel(kernelkind k) {
+  if (kernelentry(k) == nullptr) return nullptr;
+  switch (k) {
+#if defined(ZOOMQT_VECTOR_KERNELS)
+    case kernelkind::avx2:
+      return plainorbitsavx2;
+    case kernelkind::avx512:
+      return plainorbitsavx512;
+#endif
+    default:
+      return plainorbits;
+  }
+}
+
+const char* whynot(kernelkind k) {
+  if (kernelentry(k) == nullptr) return "skipped: this build has no such kernel";
+  if (kernelruns(k, processorsets())) return nullptr;
+  return k == kernelkind::avx512 ? "skipped: no AVX-512 here" : "skipped: no AVX2 and FMA here";
+}
+
+}  // namespace zoomqt::testkit
