@@ -1,6 +1,7 @@
 // Where a whole run's time goes on the thread that draws: whole runs of the
 // zoom in memory with a watcher that times the steps between progress
-// points, and the time that thread spent in the crew's rounds of iteration.
+// points, and the time that thread spent in the crew's rounds of iteration
+// (the fast renderer's statistics).
 // Prints, per step, the median over the runs of its total over the frames;
 // then the same totals for runs that nothing watches.
 //
@@ -15,6 +16,7 @@
 
 #include "app/setupscreen.h"
 #include "app/zoomsequence.h"
+#include "render/renderstatistics.h"
 #include "testkit/memoryfilesystem.h"
 
 namespace zoomqt {
@@ -77,6 +79,8 @@ double median(std::vector<double> v) {
 bool timedrun(steptimer* timer, std::vector<double>& totals, std::vector<double>& joined) {
   testkit::memoryfilesystem memory;
   auto run = std::make_unique<zoomrun>();
+  renderstatistics statistics;
+  run->fastwork.statistics = &statistics;
   run->coding.files = &memory;
   setupscreen(run->screen);
   run->screen.watcher = timer;
@@ -84,7 +88,7 @@ bool timedrun(steptimer* timer, std::vector<double>& totals, std::vector<double>
   const auto start = clockused::now();
   if (zoomsequence(*run) != 0) return false;
   totals.push_back(std::chrono::duration<double, std::milli>(clockused::now() - start).count());
-  joined.push_back(static_cast<double>(run->fastwork.pool.joinednanoseconds()) / 1e6);
+  joined.push_back(static_cast<double>(statistics.roundnanoseconds) / 1e6);
   return true;
 }
 

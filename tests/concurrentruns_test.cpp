@@ -31,17 +31,17 @@ std::map<std::string, std::string> firstframes(int frames) {
   return files;
 }
 
-constexpr int FRAMES = 4;
+constexpr int PREFIXFRAMES = 4;
 
 TEST(ConcurrentRuns, TwoRunsAtOnceGiveTheFilesOfOneAlone) {
   if (testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
-  const auto alone = firstframes(FRAMES);
+  const auto alone = firstframes(PREFIXFRAMES);
   ASSERT_EQ(alone.size(), 3u);
   EXPECT_EQ(alone.at(KEYFRAMEFILE).size(), 192u * 192u);
-  EXPECT_EQ(alone.at(SIZEFILE).size(), 2u * (FRAMES - 1));
+  EXPECT_EQ(alone.at(SIZEFILE).size(), 2u * (PREFIXFRAMES - 1));
   std::map<std::string, std::string> first, second;
-  std::thread one([&] { first = firstframes(FRAMES); });
-  std::thread two([&] { second = firstframes(FRAMES); });
+  std::thread one([&] { first = firstframes(PREFIXFRAMES); });
+  std::thread two([&] { second = firstframes(PREFIXFRAMES); });
   one.join();
   two.join();
   EXPECT_EQ(first, alone);
@@ -49,7 +49,7 @@ TEST(ConcurrentRuns, TwoRunsAtOnceGiveTheFilesOfOneAlone) {
 }
 
 TEST(ConcurrentRuns, ACutRunLeavesThePrefixOfALongerOne) {
-  const auto shorter = firstframes(FRAMES), longer = firstframes(FRAMES + 2);
+  const auto shorter = firstframes(PREFIXFRAMES), longer = firstframes(PREFIXFRAMES + 2);
   EXPECT_EQ(shorter.at(KEYFRAMEFILE), longer.at(KEYFRAMEFILE));
   const std::string& sizes = shorter.at(SIZEFILE);
   EXPECT_EQ(sizes, longer.at(SIZEFILE).substr(0, sizes.size()));

@@ -16,6 +16,7 @@
 #include "testkit/memoryfilesystem.h"
 #include "render/escapetime.h"
 #include "render/fastrender.h"
+#include "render/renderstatistics.h"
 #include "render/repair.h"
 
 namespace zoomqt {
@@ -24,31 +25,38 @@ namespace {
 
 // Runs' screens and states side by side through the frame loop's render,
 // repair, copy and zoom: the literal renderer, and the fast one with the
-// kernel this processor runs and with the portable kernel, and with the next
-// frame iterated ahead from a right guess of its skip, from a guess that
-// skips where the frame does not (frame 1 has no skip), and for a view the
-// next frame does not have.
+// kernel this processor runs (on two threads, and so the narrowest bound
+// margin) and with the portable kernel, and with the next frame iterated
+// ahead from a right guess of its skip, from a guess that skips where the
+// frame does not (frame 1 has no skip), and for a view the next frame does
+// not have, on as many threads as a run takes here.
 TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
   graphics literal;
   setupscreen(literal);
   renderstate literalstate;
   enum class ahead { none, asframeloop, skipfromthestart, otherview };
   struct fastcase {
-    fastcase(const char* n, ahead a) : name(n), guess(a) { setupscreen(screen); }
+    fastcase(const char* n, ahead a, int threads = runthreadcount()) : name(n), guess(a), work(threads) {
+      setupscreen(screen);
+    }
     const char* name;
     ahead guess;
     graphics screen;
     renderstate state;
+    renderstatistics statistics;
     fastrender work;
   };
-  fastcase best("best kernel", ahead::none), portable("portable kernel", ahead::none),
+  fastcase best("best kernel", ahead::none, 2), portable("portable kernel", ahead::none),
       right("ahead, as the frame loop", ahead::asframeloop), early("ahead, skip guessed too early", ahead::skipfromthestart),
       other("ahead for another view", ahead::otherview);
   portable.work.kernel = advanceorbits;
   const std::vector<fastcase*> cases{&best, &portable, &right, &early, &other};
+  for (fastcase* f : cases) f->work.statistics = &f->statistics;
   double radius = STARTRADIUS;
+  int firstrise = 0;  // how far frame 0 raises the cap
   for (int k = 0; k < 14; ++k) {
     renderframe(literalstate, literal, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
+    if (k == 0) firstrise = literalstate.itercap - renderstate{}.itercap;
     for (fastcase* f : cases) {
       renderframefast(f->state, f->screen, f->work, CENTREREAL, CENTREIMAGINARY, radius, CURRENTPANE);
       if (f->guess == ahead::asframeloop || f->guess == ahead::skipfromthestart)
@@ -79,10 +87,12 @@ TEST(FastRenderer, FramesStateAndMarkersEqualTheLiteralRenderer) {
     }
   }
   EXPECT_GT(literalstate.itercap, 1000);
-  // Frame 0 starts at cap 20 and outruns the first bound at once.
-  EXPECT_GT(best.work.extensions, 0);
+  // Frame 0 starts at cap 20 and outruns the first bound at once: its cap
+  // rises by more than the margin.
+  EXPECT_GT(firstrise, best.work.margin);
+  EXPECT_GT(best.statistics.furtherrounds, 0);
   // Frame 1 needed the pixels the early guess left out.
-  EXPECT_GT(early.work.latepixels, 0);
+  EXPECT_GT(early.statistics.latepixels, 0);
 }
 
 // Whoever watches the drawing sees the same screen from both renderers at
@@ -119,6 +129,8 @@ TEST(FastRenderer, ScreenAtEveryProgressPointEqualsTheLiteralRenderers) {
     screenrecorder recorder(run->screen);
     run->screen.watcher = &recorder;
     ASSERT_EQ(zoomsequence(*run, FRAMES), 0);
+    // The literal renderer's run starts no thread of the fast one's.
+    EXPECT_EQ(run->fastwork.crew.has_value(), form == renderform::fast);
     seen[form == renderform::fast] = recorder.seen;
   }
   ASSERT_EQ(seen[0].size(), seen[1].size());

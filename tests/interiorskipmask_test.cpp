@@ -10,7 +10,7 @@
 #include "app/setupscreen.h"
 #include "display/pane.h"
 #include "render/escapetime.h"
-#include "render/fastrender.h"
+#include "render/interiorskipmask.h"
 
 namespace zoomqt {
 namespace {

@@ -27,7 +27,7 @@ using testkit::failpoint;
 using testkit::memoryfilesystem;
 using call = failpoint::call;
 
-constexpr int FRAMES = 2;  // every coding point, and a short run
+constexpr int COMMITFRAMES = 2;  // every coding point, and a short run
 
 std::vector<unsigned char> earlier(const std::string& name) {
   const std::string text = "the earlier " + name;
@@ -46,7 +46,7 @@ struct rerun {
     run.coding.files = &files;
     setupscreen(run.screen);
     ::testing::internal::CaptureStderr();
-    result = zoomsequence(run, FRAMES);
+    result = zoomsequence(run, COMMITFRAMES);
     err = ::testing::internal::GetCapturedStderr();
   }
   memoryfilesystem files;
@@ -67,7 +67,7 @@ TEST(OutputCommit, AGoodRunReplacesTheEarlierFilesAndLeavesNothingElse) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.files.names(), sorted(outputs));
     EXPECT_EQ(r.files.contents(KEYFRAMEFILE).size(), KEYFRAMEBYTES);
-    EXPECT_EQ(r.files.contents(SIZEFILE).size(), 2u * (FRAMES - 1));
+    EXPECT_EQ(r.files.contents(SIZEFILE).size(), 2u * (COMMITFRAMES - 1));
     EXPECT_NE(r.files.contents(STREAMFILE), earlier(STREAMFILE));
   }
 }
@@ -179,7 +179,7 @@ TEST(OutputCommit, ADirectoryInTheWayEndsTheRunBeforeAnythingIsReplaced) {
     run.coding.files = &files;
     setupscreen(run.screen);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(zoomsequence(run, FRAMES), -1);
+    EXPECT_EQ(zoomsequence(run, COMMITFRAMES), -1);
     const std::string said = ::testing::internal::GetCapturedStderr();
     if (!testkit::NOSTDERRCAPTURE) {
       EXPECT_EQ(said, "zoomqt: " + blocked + ": " + std::strerror(EISDIR) + "\n");

@@ -30,9 +30,9 @@ TEST_P(ThreadCount, WritesTheRecordedFilesAtThisThreadCount) {
   std::unique_ptr<zoomrun> run;
   {
     const testkit::environmentvariable threads("OMP_NUM_THREADS", std::to_string(GetParam()));
-    run = std::make_unique<zoomrun>();  // its crew starts here, as many as the setting says
+    run = std::make_unique<zoomrun>();  // its thread count is read here, from the setting
   }
-  ASSERT_EQ(run->fastwork.pool.threads(), GetParam());
+  ASSERT_EQ(run->fastwork.threads, GetParam());
   run->coding.files = &memory;
   setupscreen(run->screen);
   const std::int16_t status = zoomsequence(*run);

@@ -1,13 +1,16 @@
 // The worker crew: every thread runs every task exactly once, what the owner
 // wrote before start is seen by the workers and what they wrote is seen
-// after join, at crew sizes that fill the wake-up tree partly and fully.
+// after join, and join returns only once every worker is done, at crew sizes
+// that fill the wake-up tree partly and fully.
 #include "render/threadpool.h"
 #include "testkit/buildlimits.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace zoomqt {
@@ -57,6 +60,38 @@ TEST_P(ThreadPoolSizes, EveryThreadRunsEveryTaskOnceAndSeesItsInput) {
   EXPECT_EQ(r.calls.load(), ROUNDS * threads);
 }
 
+// A task whose workers' shares outlast the owner's by far: the owner's share
+// returns at once, each worker's only after a pause, and each worker counts
+// itself done at its very end.
+struct slowworkers {
+  std::thread::id owner = std::this_thread::get_id();
+  std::atomic<int> done{0};
+};
+
+void finishlate(void* context) {
+  auto& s = *static_cast<slowworkers*>(context);
+  if (std::this_thread::get_id() == s.owner) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  s.done.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A join that returned after its own share without waiting for the workers
+// would find none of them done.
+TEST_P(ThreadPoolSizes, JoinReturnsOnlyOnceEveryWorkerIsDone) {
+  const int threads = GetParam();
+  threadpool pool(threads);
+  for (int round = 0; round < 3; ++round) {
+    slowworkers s;
+    if (round % 2 == 0) {
+      pool.run(finishlate, &s);
+    } else {
+      pool.start(finishlate, &s);
+      pool.join();
+    }
+    EXPECT_EQ(s.done.load(), threads - 1) << "round " << round;
+  }
+}
+
 // 1: no workers; 2, 3: those the owner wakes; 4, 8: the second level in
 // part; 15: two levels, full; 16: a third level.
 INSTANTIATE_TEST_SUITE_P(CrewSizes, ThreadPoolSizes, ::testing::Values(1, 2, 3, 4, 8, 15, 16));
@@ -82,7 +117,7 @@ TEST(ThreadPool, JoinWithoutStartDoesNothing) {
   threadpool pool(3);
   pool.join();
   EXPECT_EQ(r.calls.load(), 0);
-  EXPECT_EQ(pool.joinednanoseconds(), 0);
+  EXPECT_FALSE(pool.started());
 }
 
 }  // namespace

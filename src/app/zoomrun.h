@@ -20,8 +20,9 @@ struct zoomrun {
   renderstate render;
   codingstage coding;
   renderform form = renderform::fast;
-  // The fast renderer's threads and buffers: its worker threads start when
-  // the run is made, with the thread count runthreadcount gives at that moment.
+  // The fast renderer's threads and buffers: the thread count runthreadcount
+  // gives when the run is made; the worker threads start at its first
+  // round, so a run with the literal renderer starts none.
   fastrender fastwork;
 };
 

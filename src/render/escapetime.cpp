@@ -36,19 +36,30 @@ bool interiorskip(const graphics& g, std::int16_t x, std::int16_t y) {
 
 void renderframe(renderstate& state, graphics& g, double a, double b, double r, std::uint8_t pane) {
   const modelscope model;
-  double im = todouble(extended(b) - r);
-  const double re0 = todouble(extended(a) - r);
-  const double step = todouble(extended(2.0) * r / extended(192.0));
+  double im = axisstart(b, r);
+  const double re0 = axisstart(a, r);
+  const double step = axisstep(r);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     double re = re0;
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
       std::uint8_t colour = 0;
       if (!(state.skipinterior != 0 && interiorskip(g, x, y))) colour = escapecount(state, g, re, im);
       putpanepixel(g, x, y, colour, pane);
-      re = todouble(extended(step) + re);
+      re = nextonaxis(re, step);
     }
-    im = todouble(extended(step) + im);
+    im = nextonaxis(im, step);
     drawprogress(g, progresspoint::rendercolumn);
+  }
+}
+
+void frameaxes(double a, double b, double r, double* res, double* ims) {
+  const double step = axisstep(r);
+  double re = axisstart(a, r), im = axisstart(b, r);
+  for (int k = 0; k < FRAMESIZE; ++k) {
+    res[k] = re;
+    ims[k] = im;
+    re = nextonaxis(re, step);
+    im = nextonaxis(im, step);
   }
 }
 

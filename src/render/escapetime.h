@@ -7,6 +7,7 @@
 #include "display/graphics.h"
 #include "render/numeric.h"
 #include "render/renderstate.h"
+#include "runcounts.h"
 
 namespace zoomqt {
 
@@ -42,9 +43,25 @@ std::uint8_t escapecount(renderstate& state, graphics& g, double cre, double cim
 // read dx-outer, dy-inner and stopping at the first non-zero value.
 bool interiorskip(const graphics& g, std::int16_t x, std::int16_t y);
 
+// The frame's axes, stepped as renderframe steps them: row 0's real part is
+// D(E(a - r)) and column 0's imaginary part D(E(b - r)); each next row or
+// column adds the step D(E(E(2.0 * r) / FRAMESIZE)) with one rounding, never
+// recomputed from the index.
+inline double axisstart(double centre, double r) { return todouble(extended(centre) - r); }
+inline double axisstep(double r) { return todouble(extended(2.0) * r / extended(double{FRAMESIZE})); }
+inline double nextonaxis(double position, double step) { return todouble(extended(step) + position); }
+
 // Renders the view of half-width r around a + i*b into the frame area of the
 // pane. Row y carries the real part and column x the imaginary part; both
 // advance by repeated rounded addition of the step.
 void renderframe(renderstate& state, graphics& g, double a, double b, double r, std::uint8_t pane);
+
+// The points of the frame as renderframe's accumulators reach them: row y
+// has real part res[y], column x imaginary part ims[x].
+void frameaxes(double a, double b, double r, double* res, double* ims);
+
+// Pixel (x, y) of the frame is entry x * FRAMESIZE + y of a frame's worth of
+// values: renderframe's scan order.
+inline constexpr int pixelindex(int x, int y) { return x * FRAMESIZE + y; }
 
 }  // namespace zoomqt

@@ -4,69 +4,93 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <optional>
 
 #include "display/graphics.h"
-#include "display/pane.h"
+#include "render/escapetime.h"
 #include "render/orbit.h"
 #include "render/renderstate.h"
+#include "render/renderstatistics.h"
 #include "render/threadpool.h"
+#include "runcounts.h"
 
 namespace zoomqt {
-
-// Pixel (x, y) of the frame is entry x * FRAMESIZE + y: scan order.
-inline constexpr int pixelindex(int x, int y) { return x * FRAMESIZE + y; }
-
-// What the fast renderer keeps between frames: its kernel, its threads
-// (started here, for the whole run) and its buffers, all sized once, so
-// nothing is allocated during the run.
-struct fastrender {
-  fastrender();
-  fastrender(const fastrender&) = delete;
-  fastrender& operator=(const fastrender&) = delete;
-
-  orbitkernel kernel = bestorbitkernel();
-  // The frame's points, as renderframe's accumulators reach them.
-  double res[FRAMESIZE] = {}, ims[FRAMESIZE] = {};
-  std::vector<orbitresult> results = std::vector<orbitresult>(FRAMEPIXELS);
-  std::vector<double> openzr = std::vector<double>(FRAMEPIXELS), openzi = std::vector<double>(FRAMEPIXELS);
-  std::vector<std::uint8_t> skipped = std::vector<std::uint8_t>(FRAMEPIXELS);
-  // The pixels the ahead round leaves out: its queue's mask, read by the
-  // workers while the frame's own mask is formed in skipped.
-  std::vector<std::uint8_t> aheadskipped = std::vector<std::uint8_t>(FRAMEPIXELS);
-  std::vector<std::int32_t> pending = std::vector<std::int32_t>(FRAMEPIXELS);  // the list of a later round
-  std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(FRAMEPIXELS);  // the frame, scan order, unwatched
-  // The view and first bound the ahead round was started for.
-  double aheada = 0, aheadb = 0, aheadr = 0;
-  std::int32_t aheadbound = -1;
-  orbitjob job;
-  std::int64_t extensions = 0;  // rounds of iteration beyond the first bound, over the run
-  std::int64_t latepixels = 0;  // pixels the ahead round left out that the frame needed, over the run
-  threadpool pool;              // last: stopped first, once a round in flight is done
-};
-
-// interiorskip for every pixel of the frame at once, from a separable
-// 5 x 5 test over the prediction pane: skipped[pixelindex(x, y)] is 1 where
-// the window around (x, y) is all 0.
-void interiorskipmask(const graphics& g, std::uint8_t* skipped);
-
-// The same test over the prediction the next frame would have if zoompane
-// enlarged the current frame pane as it stands, with the rest of the
-// prediction pane's area as the screen holds it now: the guess the ahead
-// round iterates by.
-void speculativeskipmask(const graphics& g, std::uint8_t* skipped);
-
-// The points of the frame as renderframe's accumulators reach them: row y
-// has real part res[y], column x imaginary part ims[x].
-void frameaxes(double a, double b, double r, double* res, double* ims);
 
 // The count orbits are iterated to while the cap is K: K - 1 and a margin
 // for the cap's rise before their turn. Every iteration past the cap at a
 // pixel's turn is wasted, and every rise past the margin costs a further
-// round for the orbits still open; over the zoom, 150 wastes about 0.5 % of
-// the iterations and takes about one further round a frame.
-inline constexpr std::int32_t BOUNDMARGIN = 150;
-std::int32_t orbitbound(std::int16_t itercap);
+// round for the orbits still open. A round costs more the more threads
+// share it (the wake-up, the wait for the last one), so the margin grows
+// with the crew.
+std::int32_t boundmargin(int threads);
+inline std::int32_t orbitbound(std::int16_t itercap, std::int32_t margin) { return itercap - 1 + margin; }
+
+// Whether the replay cannot yet answer at a pixel's turn with the cap at
+// cap, from its orbit's result: the orbit is still open after n iterations
+// where escapecount would go on to cap - 1. Then it must be iterated
+// further first. (An escaped or captive orbit is decided at any cap, and so
+// is an open one that reached cap - 1: escapecount gives it up.)
+inline constexpr bool undecided(orbitresult r, std::int32_t cap) {
+  // Both tests always made: a short circuit is a branch a pixel, and the
+  // replay's runs of pixels are formed a vector lane a pixel.
+  const bool open = resultstate(r) == orbitstate::open, shortofcap = resultcount(r) < cap - 1;
+  return open & shortofcap;
+}
+
+// A frame's worth of values, in scan order, left unwritten when made: each
+// page is first touched by the thread that fills it (the workers, for the
+// orbits' results), and a run that never renders with the fast renderer
+// touches none. Every entry is written before it is read.
+template <class T>
+using framebuffer = std::unique_ptr<T[]>;
+template <class T>
+framebuffer<T> makeframebuffer() {
+  return std::make_unique_for_overwrite<T[]>(FRAMEPIXELS);
+}
+
+// The round started ahead for the next frame (renderahead): the view and
+// first bound it iterates by, and the pixels its guess of the skip leaves
+// out.
+struct aheadround {
+  double a = 0, b = 0, r = 0;
+  std::int32_t bound = -1;  // -1: none started, or taken over
+  // Its queue's mask, read by the workers while the frame's own mask is
+  // formed in fastrender::skipped.
+  framebuffer<std::uint8_t> skipped = makeframebuffer<std::uint8_t>();
+  bool startedfor(double va, double vb, double vr, std::int32_t vbound) const {
+    return bound == vbound && a == va && b == vb && r == vr;
+  }
+};
+
+// What the fast renderer keeps between frames: its kernel, its crew of
+// threads and its buffers, sized once, so nothing is allocated during the
+// run after its first round.
+struct fastrender {
+  // threads counts the thread that renders; the crew's threads start at the
+  // first round.
+  explicit fastrender(int threads = runthreadcount());
+  fastrender(const fastrender&) = delete;
+  fastrender& operator=(const fastrender&) = delete;
+
+  const int threads;
+  const std::int32_t margin;  // boundmargin(threads)
+  orbitkernel kernel = bestorbitkernel();
+  // Counted into where given (benchmarks, tests); null: nothing is counted.
+  renderstatistics* statistics = nullptr;
+  // The frame's points, as renderframe's accumulators reach them.
+  double res[FRAMESIZE] = {}, ims[FRAMESIZE] = {};
+  framebuffer<orbitresult> results = makeframebuffer<orbitresult>();
+  framebuffer<double> openzr = makeframebuffer<double>(), openzi = makeframebuffer<double>();
+  framebuffer<std::uint8_t> skipped = makeframebuffer<std::uint8_t>();
+  framebuffer<std::int32_t> pending = makeframebuffer<std::int32_t>();  // the list of a later round
+  framebuffer<std::uint8_t> colours = makeframebuffer<std::uint8_t>();  // the frame, unwatched
+  aheadround ahead;
+  orbitjob job;
+  // Last: stopped first, once a round in flight is done. A run that renders
+  // with renderframe alone never starts it.
+  std::optional<threadpool> crew;
+};
 
 // renderframe's frame, state changes and marker points, drawn in its order:
 // pixel by pixel in scan order, each marker point just before the pixel

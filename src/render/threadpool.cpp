@@ -7,8 +7,9 @@
 #include "render/threadpool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
+#include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -21,7 +22,8 @@ namespace zoomqt {
 
 threadpool::threadpool(int threads) {
   for (int k = 1; k < threads; ++k) slots_.push_back(std::make_unique<wakeslot>());
-  for (int k = 0; k + 1 < threads; ++k) workers_.emplace_back([this, k] { work(k); });
+  workers_.resize(slots_.size());
+  startchildren(-1);
 }
 
 threadpool::~threadpool() {
@@ -29,13 +31,25 @@ threadpool::~threadpool() {
   waitforworkers();
   stopping_ = true;
   wakechildren(-1, ++generation_);
+  // In order, so that each worker's parent, which started it, is joined
+  // before its std::thread is read.
   for (std::thread& t : workers_) t.join();
 }
 
-void threadpool::wakechildren(int k, std::uint32_t generation) {
+std::pair<int, int> threadpool::children(int k) const {
   const int n = static_cast<int>(slots_.size());
   const int first = k < 0 ? 0 : OWNERFANOUT + k * WORKERFANOUT;
-  const int last = std::min(n, k < 0 ? OWNERFANOUT : first + WORKERFANOUT);
+  return {std::min(n, first), std::min(n, k < 0 ? OWNERFANOUT : first + WORKERFANOUT)};
+}
+
+void threadpool::startchildren(int k) {
+  const auto [first, last] = children(k);
+  for (int child = first; child < last; ++child)
+    workers_[static_cast<std::size_t>(child)] = std::thread([this, child] { work(child); });
+}
+
+void threadpool::wakechildren(int k, std::uint32_t generation) {
+  const auto [first, last] = children(k);
   for (int child = first; child < last; ++child) {
     wakeslot& slot = *slots_[static_cast<std::size_t>(child)];
     {
@@ -62,14 +76,13 @@ void threadpool::start(task t, void* context) {
 
 void threadpool::join() {
   if (!started_) return;
-  const auto begin = std::chrono::steady_clock::now();
   task_(context_);
   waitforworkers();
   started_ = false;
-  joined_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count();
 }
 
 void threadpool::work(int k) {
+  startchildren(k);
 #if defined(__linux__)
   // Batch scheduling: the same share of the processor, but a worker woken
   // for a round does not preempt the thread that woke it, which goes on
@@ -77,6 +90,12 @@ void threadpool::work(int k) {
   const sched_param batch{};
   pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
 #endif
+  // The C library's allocator sets up a thread's own cache at the thread's
+  // first call, and std::thread's first call on a worker frees its start-up
+  // record on the way out: at the crew's end, with the owner waiting in the
+  // destructor and every worker mapping memory at once. Made here, it is
+  // made while the owner renders the first frame.
+  ::operator delete(::operator new(1));
   wakeslot& slot = *slots_[static_cast<std::size_t>(k)];
   std::uint32_t seen = 0;
   for (;;) {

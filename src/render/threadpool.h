@@ -18,7 +18,10 @@
 // virtual machine), so the owner pays for two, not for every worker, and
 // goes on with its own work sooner; six a worker keeps the tree two levels
 // deep for 14 workers, since each level adds a wake-up's latency before the
-// last workers start.
+// last workers start. The crew starts down the same tree: the owner starts
+// its two workers, and each worker starts its own before anything else, so
+// the owner pays for two thread starts, not for every worker, and a task
+// handed out before a worker is up waits for it in its slot.
 #pragma once
 
 #include <atomic>
@@ -27,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "render/threadcount.h"  // runthreadcount, the size of a run's crew
@@ -56,9 +60,6 @@ class threadpool {
     join();
   }
   bool started() const { return started_; }
-  // Time this thread has spent in join, its own share of the tasks and the
-  // wait for the workers: the part of its time the crew's tasks took.
-  std::int64_t joinednanoseconds() const { return joined_; }
 
  private:
   // Sleeps until a counter moves: wait answers once it differs from old;
@@ -84,10 +85,14 @@ class threadpool {
     std::condition_variable told;
     std::uint32_t generation = 0;
   };
-  // The owner wakes the first OWNERFANOUT workers; worker k wakes the next
-  // WORKERFANOUT after those the workers before it wake.
+  // The owner starts and wakes the first OWNERFANOUT workers; worker k the
+  // next WORKERFANOUT after those of the workers before it.
   static constexpr int OWNERFANOUT = 2, WORKERFANOUT = 6;
-  // The workers woken by worker k (the owner is k = -1).
+  // The workers below worker k (the owner is k = -1): first to last - 1.
+  std::pair<int, int> children(int k) const;
+  // Starts them, the first thing each of those does in turn.
+  void startchildren(int k);
+  // Wakes them.
   void wakechildren(int k, std::uint32_t generation);
   // Until every worker has returned from the current task.
   void waitforworkers();
@@ -97,7 +102,6 @@ class threadpool {
   void* context_ = nullptr;
   bool started_ = false;
   bool stopping_ = false;
-  std::int64_t joined_ = 0;
   std::uint32_t generation_ = 0;            // one more for each task, and for the stop
   std::atomic<std::uint32_t> running_{0};  // workers still in the current task
   counterwait taskdone_;
