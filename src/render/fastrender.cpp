@@ -193,7 +193,7 @@ void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t
 // The pixels the frame iterates that the ahead round left out, into
 // pending; answers how many. Usually there are none: eight pixels at a
 // time, both masks 0 or 1 a byte.
-std::size_t latepixels(fastrender& work) {
+std::size_t leftoutpixels(fastrender& work) {
   std::size_t late = 0;
   static_assert(FRAMEPIXELS % 8 == 0);
   for (std::int32_t i0 = 0; i0 < FRAMEPIXELS; i0 += 8) {
@@ -234,7 +234,7 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
 
   if (takeover) {
     // The late pixels go to a round of their own.
-    const std::size_t late = latepixels(work);
+    const std::size_t late = leftoutpixels(work);
     joinround(work);
     if (late != 0) runround(work, work.pending.get(), late, bound, false);
     if (work.statistics != nullptr) work.statistics->latepixels += static_cast<std::int64_t>(late);
