@@ -1,5 +1,6 @@
 // The exact double step against the extended-format model, bit for bit, in
-// every kernel's form: random operands over wide ranges, operands built to
+// every form (each kernel's, and the scalar lanes' with fused multiply-adds
+// and with split products): random operands over wide ranges, operands built to
 // land on the cases where rounding twice differs from rounding once (ties of
 // the double grid met through the 64-bit grid, and values at the edge of a
 // binade), the escape test's boundary, and each threshold of the quick
@@ -210,16 +211,16 @@ std::vector<familycase> families() {
   };
 }
 
-// Each family through each kernel's form of the step, a test each; a form
-// this processor cannot run is skipped, saying why.
-class ExactStepFamilies : public ::testing::TestWithParam<std::tuple<std::size_t, kernelkind>> {};
+// Each family through each form of the step, a test each; a form this
+// processor cannot run is skipped, saying why.
+class ExactStepFamilies : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
   const std::size_t index = std::get<0>(GetParam());
-  const kernelkind kind = std::get<1>(GetParam());
-  if (const char* why = testkit::whynot(kind)) GTEST_SKIP() << why;
+  const formcase fm = forms()[std::get<1>(GetParam())];
+  if (const char* why = whynot(fm)) GTEST_SKIP() << why;
   const familycase fc = families()[index];
-  const stepform form = testkit::exactstepform(kind);
+  const stepform form = fm.form;
   const std::int64_t count = envcount("ZOOMQT_DIFFERENTIAL_OPERANDS", 2000000);
   constexpr std::int64_t BLOCK = 1 << 14;
   const std::int64_t blocks = (count + BLOCK - 1) / BLOCK;
@@ -255,12 +256,12 @@ TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ExactStepFamilies,
                          ::testing::Combine(::testing::Range<std::size_t>(0, families().size()),
-                                            ::testing::ValuesIn(KERNELKINDS)),
+                                            ::testing::Range<std::size_t>(0, forms().size())),
                          [](const auto& info) {
                            std::string name = families()[std::get<0>(info.param)].name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name + "_" + kernelname(std::get<1>(info.param));
+                           return name + "_" + forms()[std::get<1>(info.param)].name;
                          });
 
 // One operand run through a form, in every lane of its widest vector: z
@@ -413,11 +414,12 @@ std::vector<thresholdcase> thresholdcases() {
   return cases;
 }
 
-class StepThresholds : public ::testing::TestWithParam<kernelkind> {};
+class StepThresholds : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(StepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
-  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
-  const stepform form = testkit::exactstepform(GetParam());
+  const formcase fm = forms()[GetParam()];
+  if (const char* why = whynot(fm)) GTEST_SKIP() << why;
+  const stepform form = fm.form;
   for (const thresholdcase& c : thresholdcases()) {
     SCOPED_TRACE(c.name);
     const onestep got = runone(form, c.o);
@@ -438,8 +440,8 @@ TEST_P(StepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, StepThresholds, ::testing::ValuesIn(KERNELKINDS),
-                         [](const auto& info) { return std::string(kernelname(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Forms, StepThresholds, ::testing::Range<std::size_t>(0, forms().size()),
+                         [](const auto& info) { return std::string(forms()[info.param].name); });
 
 }  // namespace
 }  // namespace zoomqt

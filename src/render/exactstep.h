@@ -129,17 +129,63 @@ struct products {
   real t;                       // fl(h1 + h2), near |z|^2
 };
 
+// Veltkamp's split: a = high + low exactly, each with at most 26
+// significant bits, for |a| below 2^995 and not too small (see the opening
+// comment).
+inline constexpr double SPLITTER = 0x1p27 + 1.0;
+
+template <class L>
+inline void splitfactor(typename L::real a, typename L::real& high, typename L::real& low) {
+  const typename L::real g = a * typename L::real(SPLITTER);
+  high = g - (g - a);
+  low = a - high;
+}
+
+// Dekker's product: the exact a*b - p, p = fl(a*b), from the halves of a
+// and b, in plain double operations.
+template <class L>
+inline typename L::real producttail(typename L::real p, typename L::real ah, typename L::real al,
+                                    typename L::real bh, typename L::real bl) {
+  return al * bl - (((p - ah * bh) - al * bh) - ah * bl);
+}
+
+// The same for a square, p = fl(a*a): the two cross products as one, 2 ah al.
+template <class L>
+inline typename L::real squaretail(typename L::real p, typename L::real ah, typename L::real al) {
+  return al * al - ((p - ah * ah) - (ah + ah) * al);
+}
+
 template <class L>
 inline products<L> squareproducts(typename L::real x, typename L::real y) {
   products<L> p;
   p.h1 = x * x;
-  p.l1 = L::fms(x, x, p.h1);
   p.h2 = y * y;
-  p.l2 = L::fms(y, y, p.h2);
   p.h3 = x * y;
-  p.l3 = L::fms(x, y, p.h3);
+  if constexpr (L::FUSED) {
+    p.l1 = L::fms(x, x, p.h1);
+    p.l2 = L::fms(y, y, p.h2);
+    p.l3 = L::fms(x, y, p.h3);
+  } else {
+    typename L::real xh, xl, yh, yl;
+    splitfactor<L>(x, xh, xl);
+    splitfactor<L>(y, yh, yl);
+    p.l1 = squaretail<L>(p.h1, xh, xl);
+    p.l2 = squaretail<L>(p.h2, yh, yl);
+    p.l3 = producttail<L>(p.h3, xh, xl, yh, yl);
+  }
   p.t = p.h1 + p.h2;
   return p;
+}
+
+// a * b + c, rounded once where the lane has a fused multiply-add, else
+// the product and the sum each rounded: every use says why either serves.
+template <class L>
+inline typename L::real muladd(typename L::real a, typename L::real b, typename L::real c) {
+  if constexpr (L::FUSED) {
+    return L::fma(a, b, c);
+  } else {
+    return a * b + c;
+  }
 }
 
 // RNg(l) for the exact value h + l, g the 64-bit grid in the binade of h.
@@ -166,6 +212,9 @@ inline void twosum(typename L::real a, typename L::real b, typename L::real& s, 
   e = (a - (s - bb)) + (b - bb);
 }
 
+// The greatest t either step answers (see the opening comment).
+inline constexpr double SQUARESLIMIT = 0x1p64;
+
 // The full step: z <- z^2 + c from z = (x, y) with its products p. Lanes
 // where this form cannot vouch for the result are set in `rare`; their z is
 // to be redone.
@@ -174,8 +223,9 @@ inline void fullstep(typename L::real& zr, typename L::real& zi, typename L::rea
                      const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
   // Out of range when min(h1, h2) * 2^38 < max(t, 2^-362): the squares
-  // more than 2^38 apart, or both below 2^-400.
-  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362)));
+  // more than 2^38 apart, or both below 2^-400; or when t passes the limit.
+  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362))) |
+         L::less(real(SQUARESLIMIT), p.t);
   const real a1 = roundtail<L>(p.h1, p.l1), a2 = roundtail<L>(p.h2, p.l2), a3 = roundtail<L>(p.h3, p.l3);
   const real im2 = (p.h3 + a3) * real(2.0);
   real s, e, rh, rl;
@@ -211,7 +261,7 @@ inline quickbounds<L> rangebounds(typename L::real cr, typename L::real ci) {
   using real = typename L::real;
   return {L::max(L::binade(cr) * real(SUMRATIO), real(SUMFLOOR)),
           L::max(L::binade(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2)),
-          L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING)};
+          L::min(L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING), real(SQUARESLIMIT))};
 }
 
 // The quick step: z <- z^2 + c from z = (zr, zi) with its products p and
@@ -224,9 +274,9 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   using real = typename L::real;
   // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie, or |h3|
   // is too small for the sum with ci.
-  vouched = L::equal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
+  vouched = L::equal(muladd<L>(p.l3, real(TIESLACK), p.h3), p.h3);
   vouched = L::andnotless(vouched, L::abs(p.h3), b.lowhalfi);
-  zi = L::fma(p.h3, real(2.0), ci);
+  zi = muladd<L>(p.h3, real(2.0), ci);
   // zr' = rh unless its remainder rl, give or take the margin, reaches the
   // double midpoint towards zero; or |rh| is too small for the sum with cr.
   real s, e;
@@ -235,8 +285,8 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const real rh = s + tail;
   const real rl = (s - rh) + tail;
   const real rabs = L::abs(rh);
-  const real u = L::fma(p.t, real(REMAINDERSLACK), L::abs(rl));
-  vouched = L::andnotless(vouched, L::fma(u, real(-TIESLACK), rabs), L::max(rabs, b.lowr));
+  const real u = muladd<L>(p.t, real(REMAINDERSLACK), L::abs(rl));
+  vouched = L::andnotless(vouched, muladd<L>(u, real(-TIESLACK), rabs), L::max(rabs, b.lowr));
   vouched = L::andnotless(vouched, b.high, p.t);
   zr = cr + rh;
 }
