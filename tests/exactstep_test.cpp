@@ -394,6 +394,16 @@ std::vector<thresholdcase> thresholdcases() {
   }
   cases.push_back({"squares above the full step's floor", {1.5 * 0x1p-200, 1.5 * 0x1p-200, 0.75, 0.5}, false, STEP});
   cases.push_back({"squares below the full step's floor", {0x1p-201, 0x1p-201, 0.75, 0.5}, true, STEP});
+  // The limit on |z|^2, 2^64, for both steps: z = (2^32 -+ 2^22) + 2^27 i
+  // (exact squares) with c's parts 2^60 and 2^59, so that no other
+  // threshold decides: t = 2^64 - 2^54 + 2^44 answered, 2^64 + 3 2^54 +
+  // 2^44 flagged, and by the full step too. And z = 2^600 (1 + i) with c's
+  // parts 2^1020, where both squares overflow to infinity (x*x - y*y is 0
+  // in the model) and c's own ceiling is infinite: the limit alone flags it.
+  cases.push_back({"squares at the limit", {0x1p32 - 0x1p22, 0x1p27, 0x1p60, 0x1p59}, false});
+  cases.push_back({"squares past the limit", {0x1p32 + 0x1p22, 0x1p27, 0x1p60, 0x1p59}, true});
+  cases.push_back({"squares past the limit, for the full step", {0x1p32 + 0x1p22, 0x1p27, 0x1p60, 0x1p59}, true, STEP});
+  cases.push_back({"squares overflowing", {0x1p600, 0x1p600, 0x1p1020, 0x1p1020}, true, STEP});
   // The escape test decides by t unless |t - 10| < 2^-40: y = 0 and x the
   // nearest to each edge of that window that x*x reaches, on either side;
   // and t = 10 exactly with x*x above and below 10, where t cannot decide.

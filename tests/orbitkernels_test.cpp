@@ -220,6 +220,49 @@ TEST_P(KernelBoundaries, ResumedOrbitsAtTheEscapeBoundaryEndAsTheModelSays) {
   expectliteral(c.kernel, orbits, 400);
 }
 
+// The real part after one step of z by a form of the exact step, left to
+// the model or not (testkit/kernelforms.h: the full step's own answer).
+double formsreal(testkit::stepform form, double zr, double zi, double cr, double ci) {
+  double outr = 0, outi = 0;
+  std::uint8_t escaped = 0, rare = 0;
+  form(testkit::stepbatch{&zr, &zi, &cr, &ci, &outr, &outi, &escaped, &rare, 1});
+  EXPECT_NE(rare & 1, 0) << "a step the double form answers itself";
+  return outr;
+}
+
+// Orbits resumed for one step at a z whose step only the model takes, where
+// the double step's own answer is not the model's. x*x = 2^-1040 + 2^-1075
+// + 2^-1112, for x = 2^-520 (1 + 2^-36), rounds once to 2^-1040 + 2^-1074
+// but first to 64 bits, onto the subnormal double midpoint, and then to the
+// even 2^-1040, which the model stores; the full step with fused
+// multiply-adds answers the other. The second x, found by search, is one
+// where the full step errs with either form of the products. Both squares
+// are below the full step's range, so every kernel must leave the step to
+// the model.
+TEST_P(KernelBoundaries, OrbitsAtAStepOnlyTheModelTakesEndAsTheModelSays) {
+  const kernelcase c = kernelcases()[GetParam()];
+  if (c.why != nullptr) GTEST_SKIP() << c.why;
+  const double built = 0x1p-520 * (1.0 + 0x1p-36), found = 0x1.b6f57fa85fdcfp-515;
+  ASSERT_EQ(built * built, 0x1p-1040 + 0x1p-1074);
+  std::vector<resumed> orbits;
+  for (const double s : {1.0, -1.0}) {
+    for (const double x : {built, found}) {
+      orbits.push_back({0.0, 0.0, s * x, 0.0, 5});
+      orbits.push_back({0.0, 0.0, 0.0, s * x, 5});
+    }
+  }
+  for (const resumed& o : orbits) {
+    const literalend want = literal(o, 6);
+    ASSERT_EQ(want.state, orbitstate::open);
+    const bool bothwrong = o.zr == found || o.zi == found || o.zr == -found || o.zi == -found;
+    EXPECT_NE(bits(formsreal(testkit::exactsteps, o.zr, o.zi, o.cr, o.ci)), bits(want.zr));
+    if (bothwrong) {
+      EXPECT_NE(bits(formsreal(testkit::exactstepssplit, o.zr, o.zi, o.cr, o.ci)), bits(want.zr));
+    }
+  }
+  expectliteral(c.kernel, orbits, 6);
+}
+
 // The cycle test compares both parts of z with the saved z: orbits in which
 // one part comes back to an earlier value and the other does not, and which
 // then escape. With c real, zi stays 0 (each step of these is one the quick

@@ -5,6 +5,10 @@
 //
 // Written once over a lane type L (render/lanescalar.h, one double; or a
 // vector of doubles) so the scalar and the vector kernels are the same text.
+// A lane with a fused multiply-add rounded once (L::FUSED) forms the
+// products' error terms and three of the tests with it; a lane without one
+// (lanes::splitscalar) splits the factors instead, and the last section
+// below says why it answers the same doubles.
 //
 // A step is tried in two tiers. `quickstep` answers nearly every step in
 // about half the operations of `fullstep` and flags the few it cannot vouch
@@ -34,8 +38,8 @@
 // step is not flagged, see below), t = fl(h1 + h2); x*x + y*y <=
 // t (1 + 2^-52).
 //
-// Range. The step is flagged unless t <= fl(m (2^10 - 2^-40)), m the
-// smaller of |cr| and |ci|, and unless |rh| >= max(b(cr) 2^-10, 2^-800) and
+// Range. The step is flagged unless t <= min(fl(m (2^10 - 2^-40)), 2^64),
+// m the smaller of |cr| and |ci|, and unless |rh| >= max(b(cr) 2^-10, 2^-800) and
 // |h3| >= max(b(ci) 2^-11, 2^-801), rh and h3 as below. Both |rh| and 2|h3|
 // are at most t (1 + 2^-51) < m 2^10 (the slack 2^-50 covers the rounded
 // product), so below 2^11 times the binade of c's part, and at least 2^-10
@@ -43,7 +47,10 @@
 // (Lemma S applies to both sums); and t >= 2^-801, so every value below is
 // normal or
 // a tail whose absolute error, if it is subnormal, is below 2^-1074: under
-// t 2^-270, nothing against the margins.
+// t 2^-270, nothing against the margins. The limit 2^64 keeps every value
+// finite (|x|, |y| < 2^33), as the split products need (see the last
+// section); orbits never come near it, as they are stepped only from
+// |z|^2 <= 10.
 //
 // zi' = D(E(2 E(x*y))) = 2 D(E(x*y)), doubling exact. With k = 1 + 2^-11 +
 // 2^-20, so that k (1 - 2^-11) > 1 + 2^-21, the step is flagged unless
@@ -97,7 +104,7 @@
 // itself is used must h not be a power of two (else `rare`).
 //
 // A full step from z = x + iy, with both squares at least 2^-400 and within 2^38
-// of each other (else `rare`), so nothing is subnormal:
+// of each other and t at most 2^64 (else `rare`), so nothing is subnormal:
 //   A = E(x*x) = h1 + a1, B = E(y*y) = h2 + a2, E(x*y) = h3 + a3.
 //   zi' = D(E(2 E(xy))) = 2 fl(h3 + a3)        (doubling is exact)
 //   zr' = D(E(A - B)): with (s, e) = TwoSum(h1, -h2), A - B = s + e + a1 - a2.
@@ -114,6 +121,57 @@
 // The escape test E(E(x*x) + E(y*y)) > 10: t = fl(h1 + h2) is within 2^-47
 // of A + B near 10, and the extended sum within 2^-61 of it, so t decides
 // unless |t - 10| < 2^-40 (`rare`).
+//
+// Without a fused multiply-add (L::FUSED false: where the processor has no
+// FMA instruction, std::fma is a software routine costing many times a
+// product), both steps and the test are formed from plain double
+// operations, and every double they answer is the one above:
+//
+// The error terms. Veltkamp's split of a, g = fl((2^27 + 1) a), ah =
+// fl(g - fl(g - a)), al = fl(a - ah), gives a = ah + al exactly with at
+// most 26 significant bits in each part; Dekker's product, for p =
+// fl(a*b),
+//   l = fl(al*bl - fl(fl(fl(p - ah*bh) - al*bh) - ah*bl)),
+// is the exact a*b - p, every operation exact (Dekker 1971; TwoProduct in
+// Ogita, Rump and Oishi 2005), where nothing overflows or underflows. For a
+// square the two middle products are one, fl(2 ah al): their difference
+// is the double Dekker's chain reaches in two exact steps, so one
+// correctly rounded step gives it too. Overflow: the split needs |a| <
+// 2^995, and here |x|, |y| < 2^33. Underflow: in the proof each value is
+// an integer multiple of 2^(qa + qb), qa = log2 b(a) - 52 the weight of a's
+// last bit, with at most 53 significant bits; where qa + qb >= -1074, that
+// is b(a) b(b) >= 2^-970, such a value is a double also in the subnormal
+// range, so the proof holds as it stands. In the quick step, where it is
+// not flagged, |h3| >= 2^-801 and |x|, |y| < 2^33, so |x|, |y| > 2^-835
+// (normal, and split exactly) and b(x) b(y) > 2^-804: l3 is exact, and so
+// is the tail of the larger square (at least t / 2 > 2^-803). The smaller
+// square's tail may be inexact only where that square is below 2^-968;
+// then every value formed after the split, but the exact doubling 2 ah,
+// is below 2^-966, so each of those six operations errs by at most
+// 2^-1020 and the tail by less than 2^-1017: with the subnormal tails
+// above, far under the slack 2^-72 t >= 2^-873. In the full step both
+// squares are at least 2^-400 and t at most 2^64: 2^-201 < |x|, |y| <
+// 2^33, and every tail is exact.
+//
+// The multiply-adds of the quick step, each now a product and a sum:
+//   zi'' = fl(fl(2 h3) + ci): the doubling is exact (|h3| <= t), so this is
+//     fl(2 h3 + ci), the same double.
+//   The tie test fl(h3 + w) = h3, w = fl(k l3): l3 is 0 or a multiple of
+//     2^(qx + qy) >= 2^-908, so w is normal and |w| >= k |l3| (1 - 2^-53);
+//     the test passes only where |w| <= H(h3) on l3's side, so |l3| <= H /
+//     (k (1 - 2^-53)) < H (1 - 2^-11), as k (1 - 2^-53) (1 - 2^-11) > 1 +
+//     2^-22; Lemma R as before.
+//   u = fl(fl(c t) + |rl|) and the test fl(|rh| - fl(k u)) = |rh|: c t >=
+//     2^-865 is normal, so |rl| + c t <= u / (1 - 2^-53)^2; the test passes
+//     only where fl(k u) <= H(rh) towards zero (k u is normal), so k u <=
+//     H / (1 - 2^-53), and
+//       |R| <= |rl| + c t <= u / (1 - 2^-53)^2 <= H / (k (1 - 2^-53)^3)
+//           <  H (1 - 2^-11),
+//     as k (1 - 2^-11) > 1 + 2^-21; Lemma R as before.
+// So each test, where it passes, still proves what the step answers; it
+// may flag a step the fused form answers, or answer one the fused form
+// flags, only within a rounding of its threshold. The full step and the
+// escape test use no multiply-add.
 #pragma once
 
 namespace zoomqt {
