@@ -58,14 +58,15 @@ struct kernelcase {
   orbitkernel kernel;
   const char* why;  // why it cannot run here, or nullptr
   bool samecycles;
+  bool builtform;  // the form this build's portable kernel takes
 };
 
 std::vector<kernelcase> kernelcases() {
   std::vector<kernelcase> cases;
   for (const portableform f : PORTABLEFORMS)
-    cases.push_back({portableformname(f), testkit::portablekernel(f), nullptr, true});
+    cases.push_back({portableformname(f), testkit::portablekernel(f), nullptr, true, f == builtportableform()});
   for (const kernelkind k : {kernelkind::avx2, kernelkind::avx512})
-    cases.push_back({kernelname(k), kernelentry(k), testkit::whynot(k), false});
+    cases.push_back({kernelname(k), kernelentry(k), testkit::whynot(k), false, false});
   return cases;
 }
 
@@ -86,16 +87,22 @@ class OrbitByOrbit : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(OrbitByOrbit, GiveThePortableKernelsResults) {
   const kernelcase c = kernelcases()[GetParam()];
   if (c.why != nullptr) GTEST_SKIP() << c.why;
+  if (c.builtform) GTEST_SKIP() << "skipped: this build's own portable kernel, the reference";
+  // Every third pixel each way; every sixth for a portable form this build
+  // does not run, which may compute in software what the build's own does
+  // in hardware (the model without the x87 unit, std::fma without the
+  // instruction: under qemu-arm, 30 and 60 times the split products' time).
+  const int stride = c.samecycles ? 6 : 3;
   std::int64_t escapes = 0, open = 0, captive = 0;
   for (const int k : {0, 6, 13, 21, 30, FRAMECOUNT - 1}) {
     const double r = STARTRADIUS / static_cast<double>(std::int64_t{1} << k);
     std::vector<double> res(FRAMESIZE), ims(FRAMESIZE);
     frameaxes(CENTREREAL, CENTREIMAGINARY, r, res.data(), ims.data());
-    // Every third pixel each way, and a list whose length is no multiple
-    // of the lanes, so that lanes run idle at the end.
+    // A list whose length is no multiple of the lanes, so that lanes run
+    // idle at the end.
     std::vector<std::int32_t> list;
-    for (int x = k % 3; x < FRAMESIZE; x += 3)
-      for (int y = 0; y < FRAMESIZE; y += 3) list.push_back(pixelindex(x, y));
+    for (int x = k % stride; x < FRAMESIZE; x += stride)
+      for (int y = 0; y < FRAMESIZE; y += stride) list.push_back(pixelindex(x, y));
     list.pop_back();
     run portable(FRAMEPIXELS), other(FRAMEPIXELS);
     for (const auto& [bound, resume] : {std::pair{37, false}, std::pair{2900, true}}) {
@@ -127,9 +134,11 @@ TEST_P(OrbitByOrbit, GiveThePortableKernelsResults) {
     }
   }
   // Both rounds had work of every kind.
-  EXPECT_GT(escapes, 10000);
-  EXPECT_GT(open, 1000);
-  EXPECT_GT(captive, 100);
+  RecordProperty("escaped, open, captive",
+                 std::to_string(escapes) + ", " + std::to_string(open) + ", " + std::to_string(captive));
+  EXPECT_GT(escapes, 10000 * 9 / (stride * stride));
+  EXPECT_GT(open, 1000 * 9 / (stride * stride));
+  EXPECT_GT(captive, 100 * 9 / (stride * stride));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, OrbitByOrbit, ::testing::Range<std::size_t>(0, kernelcases().size()),
