@@ -1,10 +1,10 @@
-// The portable orbit kernel's loop where the processor has no fused
-// multiply-add: LANES orbits side by side, each in a lane of its own and
-// stepped in turn, so that the long chain of dependent roundings of one
-// orbit's step overlaps the others' (the processor runs the steps of
-// different lanes at once). A lane is refilled from the queue as soon as
-// its orbit ends; once the queue is used up, an idle lane shadows a live
-// one, its results dropped.
+// The portable orbit kernel's loop in its model and split forms
+// (render/orbit.cpp chooses): LANES orbits side by side, each in a lane of
+// its own and stepped in turn, so that the long chain of dependent
+// roundings of one orbit's step overlaps the others' (the processor runs
+// the steps of different lanes at once). A lane is refilled from the queue
+// as soon as its orbit ends; once the queue is used up, an idle lane
+// shadows a live one, its results dropped.
 //
 // A lane is stepped by a step form F, which advances z by one step and
 // tests the new z:
