@@ -55,19 +55,24 @@ inline void expectnonewrong(const tally& t) {
   EXPECT_EQ(t.wrongtest, 0);
 }
 
-// Every kernel's exact step over arrays, whether it runs here or not: a
-// test of a form that cannot run says so (whynot).
+// Every form of the exact step over arrays, whether it runs here or not:
+// the scalar lanes' (fused multiply-adds, split products) and each vector
+// kernel's, with the kernel whose instruction set it needs; a test of a
+// form that cannot run says so (whynot).
 struct formcase {
-  kernelkind kind;
   const char* name;
+  kernelkind needs;
   stepform form;  // nullptr where this build has no such kernel
 };
 
 inline std::vector<formcase> forms() {
-  std::vector<formcase> f;
-  for (const kernelkind k : KERNELKINDS) f.push_back({k, kernelname(k), exactstepform(k)});
+  std::vector<formcase> f{{"fused", kernelkind::portable, exactsteps}, {"split", kernelkind::portable, exactstepssplit}};
+  for (const kernelkind k : KERNELKINDS)
+    if (k != kernelkind::portable) f.push_back({kernelname(k), k, exactstepform(k)});
   return f;
 }
+
+inline const char* whynot(const formcase& f) { return testkit::whynot(f.needs); }
 
 // What the model answers for an operand: z after the step, and the test of
 // the incoming z.

@@ -2,11 +2,27 @@
 #include "testkit/kernelforms.h"
 
 #include "render/lanescalar.h"
+#include "render/orbitadvance.h"
+#include "render/orbitlanes.h"
 #include "testkit/exactstepsover.h"
 
 namespace zoomqt::testkit {
 
 void exactsteps(const stepbatch& b) { exactstepsover<lanes::scalar>(b); }
+
+void exactstepssplit(const stepbatch& b) { exactstepsover<lanes::splitscalar>(b); }
+
+orbitkernel portablekernel(portableform f) {
+  switch (f) {
+    case portableform::model:
+      return [](orbitjob& job) { orbitlanes::advancelanes<orbitlanes::modelsteps>(job); };
+    case portableform::split:
+      return [](orbitjob& job) { orbitlanes::advancelanes<orbitlanes::exactsteps<lanes::splitscalar>>(job); };
+    case portableform::fused:
+      break;
+  }
+  return [](orbitjob& job) { advanceeach<lanes::scalar>(job); };
+}
 
 void plainorbits(orbitjob& job) {
   orbitcursor cursor{&job.queue};

@@ -1,6 +1,7 @@
 // The kernels' forms that only tests and benchmarks run, kept in the test
-// kit so that none of them ships: the exact double step over arrays, and
-// each kernel's own loop in plain double arithmetic, which is NOT the
+// kit so that none of them ships: the exact double step over arrays, the
+// portable kernel's forms this build did not choose, and each kernel's own
+// loop in plain double arithmetic, which is NOT the
 // numeric model: the ceiling the exact kernels are measured against. Each
 // form of an instruction set is built for that set in a file of its own
 // (kernelformsavx2.cpp, kernelformsavx512.cpp) and to be called only where
@@ -27,7 +28,8 @@ struct stepbatch {
   std::uint8_t *escaped, *rare;
   std::size_t count;
 };
-void exactsteps(const stepbatch& b);
+void exactsteps(const stepbatch& b);       // lanes::scalar: fused multiply-adds
+void exactstepssplit(const stepbatch& b);  // lanes::splitscalar: split products
 void exactstepsavx2(const stepbatch& b);
 void exactstepsavx512(const stepbatch& b);
 
@@ -43,6 +45,11 @@ void plainorbitsavx512(orbitjob& job);
 using stepform = void (*)(const stepbatch&);
 stepform exactstepform(kernelkind k);
 orbitkernel plainkernel(kernelkind k);
+
+// The portable kernel's forms (portableform, render/orbit.h), every one
+// built here whichever this build's library chose, for the tests to hold
+// them to the same results and the benchmarks to time them side by side.
+orbitkernel portablekernel(portableform f);
 
 // Why a kernel and its forms cannot run here, for the test that skips
 // them ("skipped: no AVX-512 here"), or nullptr where they run.

@@ -1,5 +1,6 @@
 // The exact double step against the extended-format model, bit for bit, in
-// every kernel's form: random operands over wide ranges, operands built to
+// every form (each kernel's, and the scalar lanes' with fused multiply-adds
+// and with split products): random operands over wide ranges, operands built to
 // land on the cases where rounding twice differs from rounding once (ties of
 // the double grid met through the 64-bit grid, and values at the edge of a
 // binade), the escape test's boundary, and each threshold of the quick
@@ -210,16 +211,16 @@ std::vector<familycase> families() {
   };
 }
 
-// Each family through each kernel's form of the step, a test each; a form
-// this processor cannot run is skipped, saying why.
-class ExactStepFamilies : public ::testing::TestWithParam<std::tuple<std::size_t, kernelkind>> {};
+// Each family through each form of the step, a test each; a form this
+// processor cannot run is skipped, saying why.
+class ExactStepFamilies : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
   const std::size_t index = std::get<0>(GetParam());
-  const kernelkind kind = std::get<1>(GetParam());
-  if (const char* why = testkit::whynot(kind)) GTEST_SKIP() << why;
+  const formcase fm = forms()[std::get<1>(GetParam())];
+  if (const char* why = whynot(fm)) GTEST_SKIP() << why;
   const familycase fc = families()[index];
-  const stepform form = testkit::exactstepform(kind);
+  const stepform form = fm.form;
   const std::int64_t count = envcount("ZOOMQT_DIFFERENTIAL_OPERANDS", 2000000);
   constexpr std::int64_t BLOCK = 1 << 14;
   const std::int64_t blocks = (count + BLOCK - 1) / BLOCK;
@@ -255,12 +256,12 @@ TEST_P(ExactStepFamilies, MatchTheModelBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ExactStepFamilies,
                          ::testing::Combine(::testing::Range<std::size_t>(0, families().size()),
-                                            ::testing::ValuesIn(KERNELKINDS)),
+                                            ::testing::Range<std::size_t>(0, forms().size())),
                          [](const auto& info) {
                            std::string name = families()[std::get<0>(info.param)].name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name + "_" + kernelname(std::get<1>(info.param));
+                           return name + "_" + forms()[std::get<1>(info.param)].name;
                          });
 
 // One operand run through a form, in every lane of its widest vector: z
@@ -393,6 +394,16 @@ std::vector<thresholdcase> thresholdcases() {
   }
   cases.push_back({"squares above the full step's floor", {1.5 * 0x1p-200, 1.5 * 0x1p-200, 0.75, 0.5}, false, STEP});
   cases.push_back({"squares below the full step's floor", {0x1p-201, 0x1p-201, 0.75, 0.5}, true, STEP});
+  // The limit on |z|^2, 2^64, for both steps: z = (2^32 -+ 2^22) + 2^27 i
+  // (exact squares) with c's parts 2^60 and 2^59, so that no other
+  // threshold decides: t = 2^64 - 2^54 + 2^44 answered, 2^64 + 3 2^54 +
+  // 2^44 flagged, and by the full step too. And z = 2^600 (1 + i) with c's
+  // parts 2^1020, where both squares overflow to infinity (x*x - y*y is 0
+  // in the model) and c's own ceiling is infinite: the limit alone flags it.
+  cases.push_back({"squares at the limit", {0x1p32 - 0x1p22, 0x1p27, 0x1p60, 0x1p59}, false});
+  cases.push_back({"squares past the limit", {0x1p32 + 0x1p22, 0x1p27, 0x1p60, 0x1p59}, true});
+  cases.push_back({"squares past the limit, for the full step", {0x1p32 + 0x1p22, 0x1p27, 0x1p60, 0x1p59}, true, STEP});
+  cases.push_back({"squares overflowing", {0x1p600, 0x1p600, 0x1p1020, 0x1p1020}, true, STEP});
   // The escape test decides by t unless |t - 10| < 2^-40: y = 0 and x the
   // nearest to each edge of that window that x*x reaches, on either side;
   // and t = 10 exactly with x*x above and below 10, where t cannot decide.
@@ -413,11 +424,12 @@ std::vector<thresholdcase> thresholdcases() {
   return cases;
 }
 
-class StepThresholds : public ::testing::TestWithParam<kernelkind> {};
+class StepThresholds : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(StepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
-  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
-  const stepform form = testkit::exactstepform(GetParam());
+  const formcase fm = forms()[GetParam()];
+  if (const char* why = whynot(fm)) GTEST_SKIP() << why;
+  const stepform form = fm.form;
   for (const thresholdcase& c : thresholdcases()) {
     SCOPED_TRACE(c.name);
     const onestep got = runone(form, c.o);
@@ -438,8 +450,8 @@ TEST_P(StepThresholds, AnswerInsideAndFlagOutsideEachThreshold) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, StepThresholds, ::testing::ValuesIn(KERNELKINDS),
-                         [](const auto& info) { return std::string(kernelname(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Forms, StepThresholds, ::testing::Range<std::size_t>(0, forms().size()),
+                         [](const auto& info) { return std::string(forms()[info.param].name); });
 
 }  // namespace
 }  // namespace zoomqt

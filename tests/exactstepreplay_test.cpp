@@ -1,6 +1,7 @@
 // The exact double step against the extended-format model, bit for bit, at
 // every step of the orbits of real frames, as renderframe forms their points,
-// in every kernel's form.
+// in every form (each kernel's, and the scalar lanes' with fused
+// multiply-adds and with split products).
 //
 // ZOOMQT_REPLAY_FRAMES ("all" or a list such as "0,20,43") and
 // ZOOMQT_REPLAY_STRIDE set the frames and pixel spacing replayed.
@@ -44,12 +45,13 @@ std::vector<int> replayframes() {
 // Every step of the orbits of real frames, with their points as renderframe
 // forms them, iterated by the model up to a cap above the run's highest,
 // each step and test redone by a kernel's form of the double step and
-// compared; a test a kernel, skipped where it cannot run.
-class ExactStepReplay : public ::testing::TestWithParam<kernelkind> {};
+// compared; a test a form, skipped where it cannot run.
+class ExactStepReplay : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
-  if (const char* why = testkit::whynot(GetParam())) GTEST_SKIP() << why;
-  const stepform form = testkit::exactstepform(GetParam());
+  const formcase fm = forms()[GetParam()];
+  if (const char* why = whynot(fm)) GTEST_SKIP() << why;
+  const stepform form = fm.form;
   const int stride = static_cast<int>(envcount("ZOOMQT_REPLAY_STRIDE", 4));
   constexpr int CAP = 9000;
   tally total;
@@ -96,8 +98,8 @@ TEST_P(ExactStepReplay, EveryStepOfRealOrbitsMatchesTheModel) {
   RecordProperty("steps the quick step flagged", std::to_string(total.rarequick));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ExactStepReplay, ::testing::ValuesIn(KERNELKINDS),
-                         [](const auto& info) { return std::string(kernelname(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Forms, ExactStepReplay, ::testing::Range<std::size_t>(0, forms().size()),
+                         [](const auto& info) { return std::string(forms()[info.param].name); });
 
 }  // namespace
 }  // namespace zoomqt

@@ -1,7 +1,8 @@
 // zoomqt-frames N: the zoom's first N frames (1 to 44), leaving in the
 // current directory the three files of a whole run cut after frame N: the
 // same key frame, the first N - 1 coded frames and their N - 1 sizes. Says
-// on standard output which form of the extended format it was built with.
+// on standard output which form of the extended format it was built with,
+// and the orbit kernel it runs (the portable one's form with it).
 //
 // Exit status: 0 the run's files written, 2 a usage error, 255 an output
 // file, or standard output, that could not be written (as zoomqt).
@@ -12,6 +13,7 @@
 #include "common/commandline.h"
 #include "common/toolexit.h"
 #include "render/numeric.h"
+#include "render/orbit.h"
 
 namespace {
 
@@ -32,7 +34,10 @@ int framesmain(int argc, char** argv) {
       true);
   if (auto done = line.parse(argc, argv, stdout, stderr, EXITUSAGE)) return *done;
 
-  std::printf("%s: %d of %d frames, %s\n", TOOL, frames, zoomqt::FRAMECOUNT, zoomqt::EXTENDEDFORM);
+  const zoomqt::kernelkind kernel = zoomqt::bestkernelkind();
+  std::printf("%s: %d of %d frames, %s, %s kernel%s%s\n", TOOL, frames, zoomqt::FRAMECOUNT, zoomqt::EXTENDEDFORM,
+              zoomqt::kernelname(kernel), kernel == zoomqt::kernelkind::portable ? ": " : "",
+              kernel == zoomqt::kernelkind::portable ? zoomqt::portableformname(zoomqt::builtportableform()) : "");
   // Told nothing, a caller would not know which form it ran: stop before the run.
   if (!zoomqt::flushstandardoutput(TOOL)) return EXITFAILED;
   return zoomqt::runzoomprogram(TOOL, zoomqt::renderform::fast, frames);

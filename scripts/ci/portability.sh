@@ -42,10 +42,10 @@ matrix=(
   "s390x|s390x|20"
   "windows|windows|44"
   "i686|i686|44"
-  "armhf|armhf|10"
+  "armhf|armhf|18"
   "wasm|wasm|44"
-  "nehalem|-|6"
-  "nehalem-debug|-|5"
+  "nehalem|-|12"
+  "nehalem-debug|-|10"
 )
 
 step() { printf '\n=== %s\n' "$*"; }

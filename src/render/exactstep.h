@@ -5,6 +5,10 @@
 //
 // Written once over a lane type L (render/lanescalar.h, one double; or a
 // vector of doubles) so the scalar and the vector kernels are the same text.
+// A lane with a fused multiply-add rounded once (L::FUSED) forms the
+// products' error terms and three of the tests with it; a lane without one
+// (lanes::splitscalar) splits the factors instead, and the last section
+// below says why it answers the same doubles.
 //
 // A step is tried in two tiers. `quickstep` answers nearly every step in
 // about half the operations of `fullstep` and flags the few it cannot vouch
@@ -34,8 +38,8 @@
 // step is not flagged, see below), t = fl(h1 + h2); x*x + y*y <=
 // t (1 + 2^-52).
 //
-// Range. The step is flagged unless t <= fl(m (2^10 - 2^-40)), m the
-// smaller of |cr| and |ci|, and unless |rh| >= max(b(cr) 2^-10, 2^-800) and
+// Range. The step is flagged unless t <= min(fl(m (2^10 - 2^-40)), 2^64),
+// m the smaller of |cr| and |ci|, and unless |rh| >= max(b(cr) 2^-10, 2^-800) and
 // |h3| >= max(b(ci) 2^-11, 2^-801), rh and h3 as below. Both |rh| and 2|h3|
 // are at most t (1 + 2^-51) < m 2^10 (the slack 2^-50 covers the rounded
 // product), so below 2^11 times the binade of c's part, and at least 2^-10
@@ -43,7 +47,10 @@
 // (Lemma S applies to both sums); and t >= 2^-801, so every value below is
 // normal or
 // a tail whose absolute error, if it is subnormal, is below 2^-1074: under
-// t 2^-270, nothing against the margins.
+// t 2^-270, nothing against the margins. The limit 2^64 keeps every value
+// finite (|x|, |y| < 2^33), as the split products need (see the last
+// section); orbits never come near it, as they are stepped only from
+// |z|^2 <= 10.
 //
 // zi' = D(E(2 E(x*y))) = 2 D(E(x*y)), doubling exact. With k = 1 + 2^-11 +
 // 2^-20, so that k (1 - 2^-11) > 1 + 2^-21, the step is flagged unless
@@ -97,7 +104,7 @@
 // itself is used must h not be a power of two (else `rare`).
 //
 // A full step from z = x + iy, with both squares at least 2^-400 and within 2^38
-// of each other (else `rare`), so nothing is subnormal:
+// of each other and t at most 2^64 (else `rare`), so nothing is subnormal:
 //   A = E(x*x) = h1 + a1, B = E(y*y) = h2 + a2, E(x*y) = h3 + a3.
 //   zi' = D(E(2 E(xy))) = 2 fl(h3 + a3)        (doubling is exact)
 //   zr' = D(E(A - B)): with (s, e) = TwoSum(h1, -h2), A - B = s + e + a1 - a2.
@@ -114,6 +121,57 @@
 // The escape test E(E(x*x) + E(y*y)) > 10: t = fl(h1 + h2) is within 2^-47
 // of A + B near 10, and the extended sum within 2^-61 of it, so t decides
 // unless |t - 10| < 2^-40 (`rare`).
+//
+// Without a fused multiply-add (L::FUSED false: where the processor has no
+// FMA instruction, std::fma is a software routine costing many times a
+// product), both steps and the test are formed from plain double
+// operations, and every double they answer is the one above:
+//
+// The error terms. Veltkamp's split of a, g = fl((2^27 + 1) a), ah =
+// fl(g - fl(g - a)), al = fl(a - ah), gives a = ah + al exactly with at
+// most 26 significant bits in each part; Dekker's product, for p =
+// fl(a*b),
+//   l = fl(al*bl - fl(fl(fl(p - ah*bh) - al*bh) - ah*bl)),
+// is the exact a*b - p, every operation exact (Dekker 1971; TwoProduct in
+// Ogita, Rump and Oishi 2005), where nothing overflows or underflows. For a
+// square the two middle products are one, fl(2 ah al): their difference
+// is the double Dekker's chain reaches in two exact steps, so one
+// correctly rounded step gives it too. Overflow: the split needs |a| <
+// 2^995, and here |x|, |y| < 2^33. Underflow: in the proof each value is
+// an integer multiple of 2^(qa + qb), qa = log2 b(a) - 52 the weight of a's
+// last bit, with at most 53 significant bits; where qa + qb >= -1074, that
+// is b(a) b(b) >= 2^-970, such a value is a double also in the subnormal
+// range, so the proof holds as it stands. In the quick step, where it is
+// not flagged, |h3| >= 2^-801 and |x|, |y| < 2^33, so |x|, |y| > 2^-835
+// (normal, and split exactly) and b(x) b(y) > 2^-804: l3 is exact, and so
+// is the tail of the larger square (at least t / 2 > 2^-803). The smaller
+// square's tail may be inexact only where that square is below 2^-968;
+// then every value formed after the split, but the exact doubling 2 ah,
+// is below 2^-966, so each of those six operations errs by at most
+// 2^-1020 and the tail by less than 2^-1017: with the subnormal tails
+// above, far under the slack 2^-72 t >= 2^-873. In the full step both
+// squares are at least 2^-400 and t at most 2^64: 2^-201 < |x|, |y| <
+// 2^33, and every tail is exact.
+//
+// The multiply-adds of the quick step, each now a product and a sum:
+//   zi'' = fl(fl(2 h3) + ci): the doubling is exact (|h3| <= t), so this is
+//     fl(2 h3 + ci), the same double.
+//   The tie test fl(h3 + w) = h3, w = fl(k l3): l3 is 0 or a multiple of
+//     2^(qx + qy) >= 2^-908, so w is normal and |w| >= k |l3| (1 - 2^-53);
+//     the test passes only where |w| <= H(h3) on l3's side, so |l3| <= H /
+//     (k (1 - 2^-53)) < H (1 - 2^-11), as k (1 - 2^-53) (1 - 2^-11) > 1 +
+//     2^-22; Lemma R as before.
+//   u = fl(fl(c t) + |rl|) and the test fl(|rh| - fl(k u)) = |rh|: c t >=
+//     2^-865 is normal, so |rl| + c t <= u / (1 - 2^-53)^2; the test passes
+//     only where fl(k u) <= H(rh) towards zero (k u is normal), so k u <=
+//     H / (1 - 2^-53), and
+//       |R| <= |rl| + c t <= u / (1 - 2^-53)^2 <= H / (k (1 - 2^-53)^3)
+//           <  H (1 - 2^-11),
+//     as k (1 - 2^-11) > 1 + 2^-21; Lemma R as before.
+// So each test, where it passes, still proves what the step answers; it
+// may flag a step the fused form answers, or answer one the fused form
+// flags, only within a rounding of its threshold. The full step and the
+// escape test use no multiply-add.
 #pragma once
 
 namespace zoomqt {
@@ -129,17 +187,63 @@ struct products {
   real t;                       // fl(h1 + h2), near |z|^2
 };
 
+// Veltkamp's split: a = high + low exactly, each with at most 26
+// significant bits, for |a| below 2^995 and not too small (see the opening
+// comment).
+inline constexpr double SPLITTER = 0x1p27 + 1.0;
+
+template <class L>
+inline void splitfactor(typename L::real a, typename L::real& high, typename L::real& low) {
+  const typename L::real g = a * typename L::real(SPLITTER);
+  high = g - (g - a);
+  low = a - high;
+}
+
+// Dekker's product: the exact a*b - p, p = fl(a*b), from the halves of a
+// and b, in plain double operations.
+template <class L>
+inline typename L::real producttail(typename L::real p, typename L::real ah, typename L::real al,
+                                    typename L::real bh, typename L::real bl) {
+  return al * bl - (((p - ah * bh) - al * bh) - ah * bl);
+}
+
+// The same for a square, p = fl(a*a): the two cross products as one, 2 ah al.
+template <class L>
+inline typename L::real squaretail(typename L::real p, typename L::real ah, typename L::real al) {
+  return al * al - ((p - ah * ah) - (ah + ah) * al);
+}
+
 template <class L>
 inline products<L> squareproducts(typename L::real x, typename L::real y) {
   products<L> p;
   p.h1 = x * x;
-  p.l1 = L::fms(x, x, p.h1);
   p.h2 = y * y;
-  p.l2 = L::fms(y, y, p.h2);
   p.h3 = x * y;
-  p.l3 = L::fms(x, y, p.h3);
+  if constexpr (L::FUSED) {
+    p.l1 = L::fms(x, x, p.h1);
+    p.l2 = L::fms(y, y, p.h2);
+    p.l3 = L::fms(x, y, p.h3);
+  } else {
+    typename L::real xh, xl, yh, yl;
+    splitfactor<L>(x, xh, xl);
+    splitfactor<L>(y, yh, yl);
+    p.l1 = squaretail<L>(p.h1, xh, xl);
+    p.l2 = squaretail<L>(p.h2, yh, yl);
+    p.l3 = producttail<L>(p.h3, xh, xl, yh, yl);
+  }
   p.t = p.h1 + p.h2;
   return p;
+}
+
+// a * b + c, rounded once where the lane has a fused multiply-add, else
+// the product and the sum each rounded: every use says why either serves.
+template <class L>
+inline typename L::real muladd(typename L::real a, typename L::real b, typename L::real c) {
+  if constexpr (L::FUSED) {
+    return L::fma(a, b, c);
+  } else {
+    return a * b + c;
+  }
 }
 
 // RNg(l) for the exact value h + l, g the 64-bit grid in the binade of h.
@@ -166,6 +270,9 @@ inline void twosum(typename L::real a, typename L::real b, typename L::real& s, 
   e = (a - (s - bb)) + (b - bb);
 }
 
+// The greatest t either step answers (see the opening comment).
+inline constexpr double SQUARESLIMIT = 0x1p64;
+
 // The full step: z <- z^2 + c from z = (x, y) with its products p. Lanes
 // where this form cannot vouch for the result are set in `rare`; their z is
 // to be redone.
@@ -174,8 +281,9 @@ inline void fullstep(typename L::real& zr, typename L::real& zi, typename L::rea
                      const products<L>& p, typename L::mask& rare) {
   using real = typename L::real;
   // Out of range when min(h1, h2) * 2^38 < max(t, 2^-362): the squares
-  // more than 2^38 apart, or both below 2^-400.
-  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362)));
+  // more than 2^38 apart, or both below 2^-400; or when t passes the limit.
+  rare = L::less(L::min(p.h1, p.h2) * real(0x1p38), L::max(p.t, real(0x1p-362))) |
+         L::less(real(SQUARESLIMIT), p.t);
   const real a1 = roundtail<L>(p.h1, p.l1), a2 = roundtail<L>(p.h2, p.l2), a3 = roundtail<L>(p.h3, p.l3);
   const real im2 = (p.h3 + a3) * real(2.0);
   real s, e, rh, rl;
@@ -211,7 +319,7 @@ inline quickbounds<L> rangebounds(typename L::real cr, typename L::real ci) {
   using real = typename L::real;
   return {L::max(L::binade(cr) * real(SUMRATIO), real(SUMFLOOR)),
           L::max(L::binade(ci) * real(SUMRATIO / 2), real(SUMFLOOR / 2)),
-          L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING)};
+          L::min(L::min(L::abs(cr), L::abs(ci)) * real(SQUARESCEILING), real(SQUARESLIMIT))};
 }
 
 // The quick step: z <- z^2 + c from z = (zr, zi) with its products p and
@@ -224,9 +332,9 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   using real = typename L::real;
   // zi' = 2 h3 unless x*y's rounding to 64 bits may land on a tie, or |h3|
   // is too small for the sum with ci.
-  vouched = L::equal(L::fma(p.l3, real(TIESLACK), p.h3), p.h3);
+  vouched = L::equal(muladd<L>(p.l3, real(TIESLACK), p.h3), p.h3);
   vouched = L::andnotless(vouched, L::abs(p.h3), b.lowhalfi);
-  zi = L::fma(p.h3, real(2.0), ci);
+  zi = muladd<L>(p.h3, real(2.0), ci);
   // zr' = rh unless its remainder rl, give or take the margin, reaches the
   // double midpoint towards zero; or |rh| is too small for the sum with cr.
   real s, e;
@@ -235,8 +343,8 @@ inline void quickstep(typename L::real& zr, typename L::real& zi, typename L::re
   const real rh = s + tail;
   const real rl = (s - rh) + tail;
   const real rabs = L::abs(rh);
-  const real u = L::fma(p.t, real(REMAINDERSLACK), L::abs(rl));
-  vouched = L::andnotless(vouched, L::fma(u, real(-TIESLACK), rabs), L::max(rabs, b.lowr));
+  const real u = muladd<L>(p.t, real(REMAINDERSLACK), L::abs(rl));
+  vouched = L::andnotless(vouched, muladd<L>(u, real(-TIESLACK), rabs), L::max(rabs, b.lowr));
   vouched = L::andnotless(vouched, b.high, p.t);
   zr = cr + rh;
 }

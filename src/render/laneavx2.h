@@ -14,6 +14,7 @@ struct avx2 {
   // The shape of the kernel's loop (render/laneloop.h): groups of vectors,
   // steps a block; the fastest measured on one core (docs/speed.md).
   static constexpr int GROUPS = 3, BLOCK = 32;
+  static constexpr bool FUSED = true;  // fms and fma, each rounded once
   struct mask {
     __m256d v;
     friend mask operator|(mask a, mask b) { return {_mm256_or_pd(a.v, b.v)}; }

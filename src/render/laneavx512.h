@@ -16,6 +16,7 @@ struct avx512 {
   // The shape of the kernel's loop (render/laneloop.h): groups of vectors,
   // steps a block; the fastest measured on one core (docs/speed.md).
   static constexpr int GROUPS = 3, BLOCK = 64;
+  static constexpr bool FUSED = true;  // fms and fma, each rounded once
   using mask = __mmask8;  // bit k for lane k
   // AVX-512 F has its bitwise operations on integers only.
   static __m512i integer(__m512d a) { return _mm512_castpd_si512(a); }

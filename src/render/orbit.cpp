@@ -10,6 +10,7 @@
 #include "render/escapetime.h"
 #include "render/lanescalar.h"
 #include "render/orbitadvance.h"
+#include "render/orbitlanes.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -38,15 +39,44 @@ std::int32_t orbitcursor::take() {
   }
 }
 
+// The portable kernel's form. Where `extended` is the x87 unit's, the model
+// itself is the fastest form, with or without an FMA instruction (beside
+// which the exact step's error terms cost more than the x87 unit's own
+// operations); elsewhere the exact double step, with fused multiply-adds
+// where the target has an instruction for them (std::fma is otherwise a
+// software routine, many times a product's cost) and with split products
+// where it has none (32-bit ARM, WebAssembly).
+#if defined(ZOOMQT_X87_EXTENDED)
+constexpr portableform BUILTFORM = portableform::model;
+#elif defined(__FMA__) || defined(__ARM_FEATURE_FMA) || defined(__FP_FAST_FMA)
+constexpr portableform BUILTFORM = portableform::fused;
+#else
+constexpr portableform BUILTFORM = portableform::split;
+#endif
+
 void advanceorbits(orbitjob& job) {
-  orbitcursor cursor{&job.queue};
-  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
-    orbit o = takeorbit(job, i);
-    if (o.state != orbitstate::open || o.n >= job.bound) continue;
-    advanceone<lanes::scalar>(o, job.bound);
-    leaveorbit(job, i, o);
+  if constexpr (BUILTFORM == portableform::model) {
+    orbitlanes::advancelanes<orbitlanes::modelsteps>(job);
+  } else if constexpr (BUILTFORM == portableform::split) {
+    orbitlanes::advancelanes<orbitlanes::exactsteps<lanes::splitscalar>>(job);
+  } else {
+    advanceeach<lanes::scalar>(job);
   }
 }
+
+const char* portableformname(portableform f) {
+  switch (f) {
+    case portableform::model:
+      return "model";
+    case portableform::split:
+      return "split";
+    case portableform::fused:
+      break;
+  }
+  return "fused";
+}
+
+portableform builtportableform() { return BUILTFORM; }
 
 instructionsets setsfromcpuid(const cpuidwords& w) {
   const auto bit = [](std::uint64_t word, int k) { return (word >> k & 1) != 0; };

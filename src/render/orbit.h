@@ -97,8 +97,25 @@ struct orbitcursor {
 // of a round calls the same kernel on the same job.
 using orbitkernel = void (*)(orbitjob& job);
 
-// The portable kernel: the exact double form one orbit at a time.
+// The portable kernel, in the form this build computes fastest, chosen when
+// it is compiled from what the compiler says of the target; every form
+// answers the same results.
 void advanceorbits(orbitjob& job);
+
+// The portable kernel's forms (render/orbit.cpp chooses; docs/speed.md has
+// the figures):
+enum class portableform {
+  model,  // where `extended` is the x87 unit's long double (x86): the model
+          // itself, orbits side by side (render/orbitlanes.h)
+  fused,  // with an FMA instruction: the exact double step, an orbit at a
+          // time (render/orbitadvance.h)
+  split,  // with neither: the exact double step, its products split
+          // (lanes::splitscalar), orbits side by side
+};
+inline constexpr portableform PORTABLEFORMS[] = {portableform::model, portableform::fused, portableform::split};
+const char* portableformname(portableform f);
+// This build's.
+portableform builtportableform();
 
 // The vector kernels (render/laneloop.h), x86-64 only, each built for its
 // instruction set in a file of its own and to be called only where the

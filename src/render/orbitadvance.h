@@ -98,5 +98,18 @@ inline void advanceone(orbit& o, std::int32_t bound) {
   o.state = state;
 }
 
+// The kernel of one orbit at a time: every orbit it takes from the job's
+// queue advanced with scalar lanes L.
+template <class L>
+void advanceeach(orbitjob& job) {
+  orbitcursor cursor{&job.queue};
+  for (std::int32_t i = cursor.take(); i >= 0; i = cursor.take()) {
+    orbit o = takeorbit(job, i);
+    if (o.state != orbitstate::open || o.n >= job.bound) continue;
+    advanceone<L>(o, job.bound);
+    leaveorbit(job, i, o);
+  }
+}
+
 }  // namespace
 }  // namespace zoomqt
