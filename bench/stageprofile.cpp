@@ -1,9 +1,10 @@
 // Where a whole run's time goes on the thread that draws: whole runs of the
 // zoom in memory with a watcher that times the steps between progress
 // points, and the time that thread spent in the crew's rounds of iteration
-// (the fast renderer's statistics).
+// (the fast renderer's statistics, which also count the frames' iterations).
 // Prints, per step, the median over the runs of its total over the frames;
-// then the same totals for runs that nothing watches.
+// then the same totals for runs that nothing watches, and the whole of
+// runs that nothing watches and that count nothing, as the programs run.
 //
 //   stage_profile [RUNS]     (default 5; OMP_NUM_THREADS sets the threads)
 #include <algorithm>
@@ -75,12 +76,13 @@ double median(std::vector<double> v) {
 }
 
 // One whole run in memory, watched by timer unless it is null; adds its
-// wall time and the time its thread spent in the iteration rounds.
-bool timedrun(steptimer* timer, std::vector<double>& totals, std::vector<double>& joined) {
+// wall time and, unless joined is null, the time its thread spent in the
+// iteration rounds (without it, the renderer is given no statistics).
+bool timedrun(steptimer* timer, std::vector<double>& totals, std::vector<double>* joined) {
   testkit::memoryfilesystem memory;
   auto run = std::make_unique<zoomrun>();
   renderstatistics statistics;
-  run->fastwork.statistics = &statistics;
+  if (joined != nullptr) run->fastwork.statistics = &statistics;
   run->coding.files = &memory;
   setupscreen(run->screen);
   run->screen.watcher = timer;
@@ -88,16 +90,18 @@ bool timedrun(steptimer* timer, std::vector<double>& totals, std::vector<double>
   const auto start = clockused::now();
   if (zoomsequence(*run) != 0) return false;
   totals.push_back(std::chrono::duration<double, std::milli>(clockused::now() - start).count());
-  joined.push_back(static_cast<double>(statistics.roundnanoseconds) / 1e6);
+  if (joined != nullptr) joined->push_back(static_cast<double>(statistics.roundnanoseconds) / 1e6);
   return true;
 }
 
 int profile(int runs) {
-  std::vector<double> steps[STEPS], totals, joined, unwatchedtotals, unwatchedjoined;
-  // Watched and unwatched runs alternate, so that both see the same machine.
+  std::vector<double> steps[STEPS], totals, joined, unwatchedtotals, unwatchedjoined, uncountedtotals;
+  // Watched, unwatched and uncounted runs alternate, so that all see the same machine.
   for (int k = 0; k < runs; ++k) {
     steptimer timer;
-    if (!timedrun(&timer, totals, joined) || !timedrun(nullptr, unwatchedtotals, unwatchedjoined)) return 1;
+    if (!timedrun(&timer, totals, &joined) || !timedrun(nullptr, unwatchedtotals, &unwatchedjoined) ||
+        !timedrun(nullptr, uncountedtotals, nullptr))
+      return 1;
     for (int s = 0; s < STEPS; ++s) steps[s].push_back(timer.totals[s]);
   }
   std::printf("threads %d, %d runs, medians in ms over the whole run (%d frames)\n", runthreadcount(), runs,
@@ -114,6 +118,8 @@ int profile(int runs) {
   for (int k = 0; k < runs; ++k) outside[k] = unwatchedtotals[k] - unwatchedjoined[k];
   std::printf("%9.2f  whole zoomsequence, unwatched\n", median(unwatchedtotals));
   std::printf("%9.2f  everything else on this thread, unwatched\n", median(outside));
+  // Without statistics nothing is counted or timed, as in the programs' run.
+  std::printf("%9.2f  whole zoomsequence, unwatched, nothing counted\n", median(uncountedtotals));
   return 0;
 }
 

@@ -23,6 +23,15 @@
 // progress point after each column. Whoever watches the screen at a
 // progress point sees what renderframe shows there.
 //
+// What the frame costs the literal loop, where statistics are asked for,
+// follows from the same replay: escapecount spends n iterations on a point
+// that escapes at count n below the cap at its turn, and cap - 1 on a point
+// it gives up, and the replay knows each pixel's result and the cap at its
+// turn. So the counts are formed there, in the replay's second
+// instantiation, chosen once a frame; the kernels, which iterate past the
+// cap and again in further rounds, count nothing, and a run without
+// statistics replays as if there were none to count.
+//
 // Why the next frame can be iterated while this one is repaired and coded.
 // An orbit's result is a function of c and the bound alone. The next
 // frame's points follow from its view, and its first bound from the cap at
@@ -108,13 +117,27 @@ void iteratefurther(fastrender& work, std::int32_t from, std::int16_t cap) {
   if (work.statistics != nullptr) ++work.statistics->furtherrounds;
 }
 
+// The iterations escapecount's loop spends on a point it gives up at cap:
+// those at counts 1 to cap - 1; none at a cap of 1 or less, where the count
+// reaches the cap before the first.
+inline std::int32_t givenupiterations(std::int32_t cap) { return cap > 1 ? cap - 1 : 0; }
+
 // escapecount's answer at pixel i's turn, from its orbit's result: the same
-// colour, the same raise of the cap and the same marker point.
+// colour, the same raise of the cap and the same marker point. COUNTED: adds
+// what escapecount's loop spends on the pixel to the statistics (there are
+// some then): n iterations for an escape at count n below the cap, else a
+// point given up.
+template <bool COUNTED>
 std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, std::int32_t i) {
   const std::int16_t cap = state.itercap;
   if (undecided(work.results[i], cap)) iteratefurther(work, i, cap);
   const orbitresult r = work.results[i];
-  if (resultstate(r) != orbitstate::escaped || resultcount(r) >= cap) return 0;
+  const bool escapes = resultstate(r) == orbitstate::escaped && resultcount(r) < cap;
+  if constexpr (COUNTED) {
+    work.statistics->iterations += escapes ? resultcount(r) : givenupiterations(cap);
+    work.statistics->givenup += escapes ? 0 : 1;
+  }
+  if (!escapes) return 0;
   const auto n = static_cast<std::int16_t>(resultcount(r));
   if (n > state.maxescape) raisecap(state, g, n);
   return static_cast<std::uint8_t>(n);
@@ -125,14 +148,19 @@ std::uint8_t replayedcount(renderstate& state, graphics& g, fastrender& work, st
 // not skipped is an escape that raises the cap, nor an orbit still
 // undecided (replayedcount's two cases that change the state); then
 // each colour is the count of an escape below the cap, else 0, which is
-// replayedcount's answer. Answers false, leaving colours undefined, where
-// one of them is such a case. Written for the compiler to do a lane a pixel.
-template <int COUNT>
+// replayedcount's answer, and (COUNTED) the pixels' iterations and points
+// given up are replayedcount's too, added to the statistics. Answers false,
+// leaving colours undefined and the statistics as they were, where one of
+// them is such a case. Written for the compiler to do a lane a pixel.
+template <int COUNT, bool COUNTED>
 bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t from, std::uint8_t* colours) {
   const std::int32_t cap = state.itercap, most = state.maxescape;
   const orbitresult* results = work.results.get() + from;
   const std::uint8_t* skipped = work.skipped.get() + from;
   std::uint32_t changes = 0;
+  // At most COUNT times a count below the cap: no overflow.
+  std::int32_t iterations = 0, givenup = 0;
+  const std::int32_t spent = givenupiterations(cap);
   for (int k = 0; k < COUNT; ++k) {
     const orbitresult r = results[k];
     const std::int32_t n = resultcount(r);
@@ -141,8 +169,17 @@ bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t
     const std::uint32_t below = n < cap ? escaped : 0u;
     changes |= (n > most ? below : 0u) | (undecided(r, cap) ? counted : 0u);
     colours[k] = below != 0 ? static_cast<std::uint8_t>(n) : std::uint8_t{0};
+    if constexpr (COUNTED) {
+      iterations += below != 0 ? n : static_cast<std::int32_t>(counted) * spent;
+      givenup += static_cast<std::int32_t>(counted - below);
+    }
   }
-  return changes == 0;
+  if (changes != 0) return false;
+  if constexpr (COUNTED) {
+    work.statistics->iterations += iterations;
+    work.statistics->givenup += givenup;
+  }
+  return true;
 }
 
 // renderframe's scan over the results: each pixel's colour as escapecount
@@ -150,12 +187,13 @@ bool plaincolours(const renderstate& state, const fastrender& work, std::int32_t
 // after each column, every write in renderframe's order. The frame area goes
 // straight to the screen, as putpanepixel puts it, where all of it lies on
 // the screen (direct: panes 0 to 5).
+template <bool COUNTED>
 void replayinorder(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane, bool direct) {
   std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
   for (std::int16_t x = 0; x < FRAMESIZE; ++x) {
     for (std::int16_t y = 0; y < FRAMESIZE; ++y) {
       const std::int32_t i = pixelindex(x, y);
-      const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+      const std::uint8_t colour = work.skipped[i] ? 0 : replayedcount<COUNTED>(state, g, work, i);
       if (direct)
         area[y * SCREENWIDTH + x] = colour;
       else
@@ -172,22 +210,38 @@ void replayinorder(renderstate& state, graphics& g, fastrender& work, std::uint8
 // literal form, and the frame goes to the screen at the end, a row at a
 // time. (Going down a column, each of its FRAMESIZE stores lands in one of
 // the same 4 sets of the level-1 cache, since the screen's rows are 1,024
-// bytes apart.) With a watcher, or a pane not wholly on the screen, the
-// replay is replayinorder.
-void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
-  if (!g.open) graphicsnotinitialized();
-  const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
-  if (g.watcher != nullptr || !direct) return replayinorder(state, g, work, pane, direct);
+// bytes apart.)
+template <bool COUNTED>
+void replayunwatched(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
   constexpr int RUN = 16;
   static_assert(FRAMESIZE % RUN == 0);
   std::uint8_t* colours = work.colours.get();
   for (std::int32_t from = 0; from < FRAMEPIXELS; from += RUN) {
-    if (plaincolours<RUN>(state, work, from, colours + from)) continue;
-    for (std::int32_t i = from; i < from + RUN; ++i) colours[i] = work.skipped[i] ? 0 : replayedcount(state, g, work, i);
+    if (plaincolours<RUN, COUNTED>(state, work, from, colours + from)) continue;
+    for (std::int32_t i = from; i < from + RUN; ++i)
+      colours[i] = work.skipped[i] ? 0 : replayedcount<COUNTED>(state, g, work, i);
   }
   // No watcher: the progress points after each column tell nobody.
   std::uint8_t* area = g.pixels + paneoriginy(pane) * SCREENWIDTH + paneoriginx(pane);
   transposeframe(colours, FRAMESIZE, area, SCREENWIDTH);
+}
+
+// The replay of the frame: replayunwatched where nobody watches and the
+// pane lies wholly on the screen, else replayinorder. COUNTED: the
+// statistics are given, and take what escapecount's loop spends on the
+// frame and the pixels the skip left out.
+template <bool COUNTED>
+void replayframe(renderstate& state, graphics& g, fastrender& work, std::uint8_t pane) {
+  if (!g.open) graphicsnotinitialized();
+  const bool direct = paneoriginx(pane) + FRAMESIZE <= SCREENWIDTH && paneoriginy(pane) + FRAMESIZE <= SCREENHEIGHT;
+  if (g.watcher != nullptr || !direct)
+    replayinorder<COUNTED>(state, g, work, pane, direct);
+  else
+    replayunwatched<COUNTED>(state, g, work, pane);
+  if constexpr (COUNTED) {
+    const std::uint8_t* skipped = work.skipped.get();
+    work.statistics->skipped += std::count_if(skipped, skipped + FRAMEPIXELS, [](std::uint8_t s) { return s != 0; });
+  }
 }
 
 // The pixels the frame iterates that the ahead round left out, into
@@ -242,7 +296,10 @@ void renderframefast(renderstate& state, graphics& g, fastrender& work, double a
     runround(work, nullptr, FRAMEPIXELS, bound, false, work.skipped.get());
   }
 
-  replayframe(state, g, work, pane);
+  if (work.statistics != nullptr)
+    replayframe<true>(state, g, work, pane);
+  else
+    replayframe<false>(state, g, work, pane);
 }
 
 void renderahead(const renderstate& state, const graphics& g, fastrender& work, double a, double b, double r,

@@ -76,7 +76,8 @@ struct fastrender {
   const int threads;
   const std::int32_t margin;  // boundmargin(threads)
   orbitkernel kernel = bestorbitkernel();
-  // Counted into where given (benchmarks, tests); null: nothing is counted.
+  // Counted into where given (benchmarks, tests, the decoder's figures of
+  // the zoom); null: nothing is counted.
   renderstatistics* statistics = nullptr;
   // The frame's points, as renderframe's accumulators reach them.
   double res[FRAMESIZE] = {}, ims[FRAMESIZE] = {};

@@ -2,20 +2,16 @@
 // the iteration cap at its end, the iterations its render spent and the
 // points it gave up as inside the set. They are not in the files, which
 // keep pixels only; they are the true zoom's, from a run of the model here,
-// whatever files a directory holds:
+// whatever files a directory holds.
 //
-// 1. The whole zoom runs once as zoomqt runs it (the fast renderer, its
-//    files discarded), and at the end of every frame the screen and the
-//    renderer's state are kept: what frame k + 1 starts from.
-// 2. Every frame's render is then replayed by the literal scan of
-//    renderframe from that start, counting each iteration of the model and
-//    each point given up; the frames are independent then and are replayed
-//    on all cores. The replayed cap must end where the run's did, frame by
-//    frame (the replay's own check).
-//
-// Neither step touches the run's own code: nothing is counted in zoomqt's
-// hot path. The replay costs about what zoomqt-reference's render does, in
-// processor time (20 to 25 s), spread over the cores.
+// The whole zoom runs once as zoomqt runs it (the fast renderer on all
+// cores, its files discarded), with the renderer's statistics given: its
+// replay of each frame's cap counts what escapecount's loop spends there
+// (render/renderstatistics.h), so the figures are the literal program's
+// without its scan. At every frame's end the cap and the counts so far are
+// taken; a frame's figures are the difference from the frame before.
+// That costs about what a run of zoomqt does; zoomqt's own run counts
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +32,9 @@ struct zoomframefigures {
   bool operator==(const zoomframefigures&) const = default;
 };
 
-// The 44 frames' figures, by the two steps above; threads: how many replay
-// at once (0: one per core).
-std::vector<zoomframefigures> runzoomfigures(int threads = 0);
+// The 44 frames' figures, from the run above (the renderer's threads as
+// zoomqt takes them: OMP_NUM_THREADS, else every processor it may run on).
+std::vector<zoomframefigures> runzoomfigures();
 
 // Where the decoder's --stats and --json take the zoom's figures from: a
 // run of the model, or (in tests) figures given.
