@@ -46,7 +46,9 @@ template <class T>
 using framebuffer = std::unique_ptr<T[]>;
 template <class T>
 framebuffer<T> makeframebuffer() {
-  return std::make_unique_for_overwrite<T[]>(FRAMEPIXELS);
+  // new T[n] default-initialises, as make_unique_for_overwrite does, which
+  // the WebAssembly build's C++ library lacks.
+  return framebuffer<T>(new T[FRAMEPIXELS]);
 }
 
 // The round started ahead for the next frame (renderahead): the view and
