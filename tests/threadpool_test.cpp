@@ -79,6 +79,7 @@ void finishlate(void* context) {
 // would find none of them done.
 TEST_P(ThreadPoolSizes, JoinReturnsOnlyOnceEveryWorkerIsDone) {
   const int threads = GetParam();
+  if (threads > 1 && testkit::NOTHREADS) GTEST_SKIP() << testkit::NOTHREADS;
   threadpool pool(threads);
   for (int round = 0; round < 3; ++round) {
     slowworkers s;
