@@ -268,7 +268,13 @@ async function onethread(context, url, references) {
   await waitstatus(page, (t) => t === 'frame 2 of 44 at its end, drawing', '?start=2 once frame 2 is finished', 600);
   await key(page, 'End', (t) => !t.includes('at its end'), 'End after ?start=2');
   await waitstatus(page, (t) => framein(t) >= 3 && t.endsWith('drawing'), 'a one-thread run drawing frame 3', 600);
-  const paused = await key(page, 'Space', (t) => t.endsWith('paused'), 'Space on one thread');
+  await key(page, 'Space', (t) => t.endsWith('paused'), 'Space on one thread');
+  // The page says "paused" at the key; the run, on the worker's one thread,
+  // takes the request at its next turn (at most 16 ms of drawing later,
+  // which can cross a frame's end), and from there holds.
+  await page.waitForTimeout(300);
+  const paused = await statusof(page);
+  if (!paused.endsWith('paused')) fail(`Space on one thread, then "${paused}"`);
   const dir = path.join(options.work, 'onethread');
   fs.rmSync(dir, {recursive: true, force: true});
   fs.mkdirSync(dir, {recursive: true});
