@@ -34,6 +34,9 @@ function readoptions(args) {
       process.exit(2);
     }
   }
+  // The native runs start in directories of their own: paths from here on
+  // are absolute.
+  for (const name of ['page', 'bin', 'serve', 'work']) o[name] = path.resolve(o[name]);
   o.runs = Number(o.runs);
   return o;
 }
